@@ -260,6 +260,9 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     }
     SetTriangles(sim, fields, -1); // the usual triangles: no chance is below -1
     SetFieldCorrelations(sim, crops, irrigated, req.riskAreaIndex, ref);
+    // With malt barley fields the slices below redraw every iteration (they run from 0 to 100
+    // per cent), so the main draw only has to move the generator on.
+    sim.SamplesRedrawn = ctx.malt.size() > 0;
     sim.CalcInput();
 
     // Malt barley: slices of the iterations are redrawn, each a fresh correlated draw in which

@@ -189,6 +189,7 @@ void TRiskSimulation::Setup(int count, int n, int nO) {
     }
     StartTime = TickCount();
     SmartIndex = 0;
+    SamplesRedrawn = false;
     AddSmartTick();
 
     // The arrays are zeroed in the memory of the last run rather than freed and fetched again:
@@ -268,6 +269,15 @@ void TRiskSimulation::TriRandom() {
     });
     AddSmartTick();
 
+    if (SamplesRedrawn) {
+        // Phases 3 to 5 have nothing to do: each is counted as done at once.
+        for (int phase = 0; phase < 3; ++phase) {
+            PercentDone += GetSmartShare();
+            UpdateProgress();
+            AddSmartTick();
+        }
+        return;
+    }
     CorrelateTiles(half);
     AddSmartTick();
 

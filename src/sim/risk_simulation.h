@@ -107,6 +107,12 @@ public:
     // Whether CalcInput computes the sample statistics (XMin .. XR). The run's second object,
     // whose samples are copied into the main one, turns them off: nothing reads them.
     bool SampleStatistics = true;
+    // Set by a caller that redraws every iteration of X after CalcInput (the malt barley slices
+    // cover the whole run): CalcInput then only draws the generator's points, so the generator
+    // ends exactly where the full draw would leave it, and skips the correlation, the transform
+    // and the sample statistics of a draw that no figure uses. X holds the raw points until the
+    // caller overwrites it; XMin .. XR stay as Setup left them. Setup turns it off again.
+    bool SamplesRedrawn = false;
 
     // Where the tick counts come from; SystemTickCount unless a test puts in its own clock.
     std::function<std::uint32_t()> TickCount;

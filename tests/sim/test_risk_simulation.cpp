@@ -344,6 +344,33 @@ TEST_F(Simulation, OneIterationSkipsTheStatistics) {
     EXPECT_EQ(sim.SmartIndex, 6) << "both statistics ticks still taken";
 }
 
+
+// A draw whose samples the caller replaces (the malt barley slices) only moves the generator on:
+// it must end exactly where the full draw ends, for sizes where the helper shares the draw and
+// where it does not, so that whatever is drawn next is the same; the progress phases still end.
+TEST_F(Simulation, RedrawnSamplesLeaveTheGeneratorWhereTheFullDrawDoes) {
+    const std::vector<std::array<double, 3>> triangles(16, {1, 2, 4});
+    for (int n : {1000, 10000}) {
+        SetUp(triangles, n, 77);
+        sim.setCorrelation(1, 2, 0.6);
+        sim.CalcInput();
+        const std::uint32_t full = RandSeed();
+        EXPECT_NE(sim.XMean[1], 0.0);
+
+        SetUp(triangles, n, 77);
+        sim.setCorrelation(1, 2, 0.6);
+        sim.SamplesRedrawn = true;
+        sim.CalcInput();
+        EXPECT_EQ(RandSeed(), full) << n;
+        EXPECT_EQ(sim.XMean[1], 0.0) << "no statistics of a draw nobody uses";
+        EXPECT_EQ(sim.SmartIndex, 6) << "the skipped phases still take their ticks";
+        EXPECT_NEAR(sim.PercentDone, 0.019811691 + 0.265005885 + 0.385052962 + 0.011769321 +
+                                         0.235778737, 1e-9);
+
+        SetUp(triangles, n, 5);
+        EXPECT_FALSE(sim.SamplesRedrawn) << "Setup starts every run with a full draw";
+    }
+}
 TEST_F(Simulation, CalcYStoresTheScenarioResultsOnly) {
     const int n = 2000;
     SetUp({{0, 0, 0}, {0, 0, 0}}, n);
