@@ -1,9 +1,11 @@
 #include "base/large_memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
 
 namespace acremark {
 
@@ -20,6 +22,10 @@ struct Reserve {
     std::mutex mutex;
     std::multimap<std::size_t, void*> free;
     std::map<void*, std::size_t> size; // every block handed out, with its real size
+    // Memory mapped ahead by PrepareLargeMemory, handed out from its start.
+    char* prepared = nullptr;
+    std::size_t preparedLeft = 0;
+    bool preparing = false;
 };
 
 Reserve& TheReserve() {
@@ -47,6 +53,36 @@ void* MapAligned(std::size_t size) {
 
 } // namespace
 
+void PrepareLargeMemory(std::size_t bytes) {
+    Reserve& r = TheReserve();
+    char* start = nullptr;
+    std::size_t size = 0;
+    {
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        if (r.preparing || bytes == 0) return;
+        r.preparing = true;
+        size = RoundUp(bytes);
+        try {
+            start = static_cast<char*>(MapAligned(size));
+        } catch (const std::bad_alloc&) {
+            return; // the blocks will be mapped when asked for
+        }
+        r.prepared = start;
+        r.preparedLeft = size;
+    }
+    // The pages are faulted in on a thread of their own: blocks may be handed out and written
+    // meanwhile, so the pages are populated without touching their contents.
+    std::thread([start, size] {
+#ifdef MADV_POPULATE_WRITE
+        if (madvise(start, size, MADV_POPULATE_WRITE) == 0) return;
+#endif
+        // Older systems: a locked "or 0" faults a page in writable and changes no byte, even
+        // one that its block's owner writes at the same moment.
+        for (std::size_t at = 0; at < size; at += 4096)
+            __atomic_fetch_or(start + at, char(0), __ATOMIC_RELAXED);
+    }).detach();
+}
+
 void* AcquireLargeBlock(std::size_t bytes) {
     const std::size_t size = RoundUp(bytes);
     Reserve& r = TheReserve();
@@ -56,6 +92,13 @@ void* AcquireLargeBlock(std::size_t bytes) {
     if (it != r.free.end() && it->first <= 2 * size) {
         void* block = it->second;
         r.free.erase(it);
+        return block;
+    }
+    if (r.preparedLeft >= size) {
+        void* block = r.prepared;
+        r.prepared += size;
+        r.preparedLeft -= size;
+        r.size[block] = size;
         return block;
     }
     void* block = MapAligned(size);

@@ -17,6 +17,14 @@ namespace acremark {
 void* AcquireLargeBlock(std::size_t bytes);
 // Gives a block back for reuse; `bytes` as asked for.
 void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
+// Maps `bytes` of large memory at once and has its pages faulted in on a thread of its own, so
+// that the first blocks acquired afterwards (the reference tables', the first run's) are ready
+// when they are first written. Called once as the program starts loading its tables; later
+// calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for.
+void PrepareLargeMemory(std::size_t bytes);
+// What the program prepares: the tables' and the largest run's blocks, with room to spare.
+inline constexpr std::size_t kPreparedLargeBytes = std::size_t(48) << 20;
+
 // Blocks of this size and more are large.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t(256) << 10;
 

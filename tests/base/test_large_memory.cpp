@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
+#include <vector>
 #include <numeric>
 
 using namespace acremark;
@@ -37,4 +40,32 @@ TEST(LargeMemory, BlocksAreAlignedKeptAndReused) {
     EXPECT_EQ(copy, large);
     EXPECT_EQ(copy[(1 << 20) - 1], double((1 << 20) - 1));
     EXPECT_EQ(small[99], 99.0);
+}
+
+// Memory prepared ahead is handed out as blocks while its pages are still being faulted in on
+// another thread: every block is fresh (zero), aligned, distinct, and what its owner writes
+// stays written. Blocks beyond the prepared memory are mapped as before.
+TEST(LargeMemory, PreparedMemoryIsHandedOutWhileItIsFaultedIn) {
+    constexpr std::size_t kTwoMB = std::size_t(2) << 20;
+    PrepareLargeMemory(8 * kTwoMB);
+    PrepareLargeMemory(8 * kTwoMB); // once only
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 10; ++i) {
+        auto* b = static_cast<unsigned char*>(AcquireLargeBlock(kTwoMB));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % kTwoMB, 0u);
+        for (std::size_t at = 0; at < kTwoMB; at += 4096) {
+            EXPECT_EQ(b[at], 0) << "block " << i << " byte " << at;
+            b[at] = static_cast<unsigned char>(i + 1);
+        }
+        blocks.push_back(b);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the faulting thread finishes
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t at = 0; at < kTwoMB; at += 4096)
+            ASSERT_EQ(blocks[i][at], i + 1) << "block " << i << " byte " << at;
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(blocks[i], blocks[j]);
+    }
+    for (auto* b : blocks)
+        ReleaseLargeBlock(b, kTwoMB);
 }
