@@ -105,10 +105,15 @@ public:
         session_.FormShow();
     }
 
-    void Apply(const QJsonObject& action);
+    // One action; then, with "Update results as I type" on, the live run it may call for.
+    void Apply(const QJsonObject& action) {
+        ApplyOne(action);
+        if (!session_.Closed) session_.LiveRun();
+    }
     QJsonObject State() const;
 
 private:
+    void ApplyOne(const QJsonObject& action);
     static std::string ProgramPath() {
         // As the desktop program beside this one would name its default file.
         if (QCoreApplication::instance())
@@ -162,6 +167,8 @@ const char* const kActions[] = {"location",
                                 "key",
                                 "run",
                                 "common_seed",
+                                "live",
+                                "undo",
                                 "targets",
                                 "save",
                                 "open",
@@ -169,7 +176,7 @@ const char* const kActions[] = {"location",
                                 "close"};
 const char* const kModifiers[] = {"answer", "copy", "leave", "save_as"};
 
-void SessionDriver::Apply(const QJsonObject& action) {
+void SessionDriver::ApplyOne(const QJsonObject& action) {
     QString name;
     for (auto it = action.begin(); it != action.end(); ++it) {
         const std::string key = it.key().toStdString();
@@ -325,6 +332,13 @@ void SessionDriver::Apply(const QJsonObject& action) {
                 throw ScriptError("the common seed is a number from 0 to 4294967295, or null");
             s.SetCommonSeed(uint32_t(seed));
         }
+    } else if (name == "live") {
+        // "Update results as I type" switched on or off.
+        if (!v.isBool()) throw ScriptError("\"live\" takes true or false");
+        s.SetLiveUpdate(v.toBool());
+    } else if (name == "undo") {
+        // Ctrl+Z in the main window: the last change that ran live is taken back.
+        s.UndoLive();
     } else if (name == "targets") {
         const QJsonArray a = Pair(action, "targets", 3);
         if (!s.Crops.LeaveFocus()) return;
@@ -462,6 +476,26 @@ QJsonObject SessionDriver::State() const {
         status.append(Q(p));
     st["status"] = status;
     st["common_seed"] = s.CommonSeed() ? QJsonValue(qint64(*s.CommonSeed())) : QJsonValue();
+    // Results that follow the edits: the option, the runs it made, the scenarios whose last
+    // live run was refused (with the refusal), and each figure's change since the last
+    // explicit Run as the grid writes it under the figure.
+    QJsonObject notCurrent, changes;
+    for (int sc = 1; sc <= kScenarioCount; ++sc) {
+        if (const auto& r = s.Runs.Grid().NotCurrent(sc)) notCurrent[QString::number(sc)] = Q(*r);
+        QJsonObject rows;
+        for (int row = Row(GridRow::CMMean); row <= Row(GridRow::MarginAtChance); ++row)
+            if (auto c = s.Runs.Grid().ChangeSinceRun(sc, GridRow(row)))
+                rows[QString::number(row)] =
+                    QJsonObject{{"text", Q(TComparisonGrid::ChangeText(GridRow(row), c->delta,
+                                                                       s.Runs.Grid().separators))},
+                                {"better", c->better}};
+        if (!rows.isEmpty()) changes[QString::number(sc)] = rows;
+    }
+    st["live"] = QJsonObject{{"on", s.LiveUpdate()},
+                             {"runs", s.LiveRunCount},
+                             {"not_current", notCurrent},
+                             {"changes", changes},
+                             {"can_undo", s.CanUndoLive()}};
     return st;
 }
 

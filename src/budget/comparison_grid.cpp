@@ -142,8 +142,45 @@ std::optional<std::string> TComparisonGrid::SetTargetText(int row, const std::st
 }
 
 void TComparisonGrid::ClearAll() {
-    for (int s = 1; s <= kScenarioCount; ++s)
+    for (int s = 1; s <= kScenarioCount; ++s) {
         results_[size_t(s)] = ScenarioResult{};
+        notCurrent_[size_t(s)].reset();
+        beforeLive_[size_t(s)].reset();
+    }
+}
+
+void TComparisonGrid::SetNotCurrent(int s, std::optional<std::string> refusal) {
+    notCurrent_.at(size_t(s)) = std::move(refusal);
+}
+
+void TComparisonGrid::SetBeforeLive(int s, std::optional<ScenarioResult> before) {
+    beforeLive_.at(size_t(s)) = std::move(before);
+}
+
+std::optional<TComparisonGrid::FigureChange> TComparisonGrid::ChangeSinceRun(int s,
+                                                                             GridRow row) const {
+    if (s < 1 || s > kScenarioCount || Row(row) < Row(GridRow::CMMean)) return std::nullopt;
+    const auto& kept = beforeLive_[size_t(s)];
+    if (!kept) return std::nullopt;
+    // The kept result's figures under today's targets (they may have been typed since).
+    ScenarioResult before = *kept;
+    if (auto t = ReadTargets()) FillColumn(before, *t);
+    const auto was = before.grid[size_t(Row(row))];
+    const auto now = Value(s, row);
+    if (!was || !now || GridCellText(row, was, separators) == GridCellText(row, now, separators))
+        return std::nullopt;
+    const double delta = *now - *was;
+    const bool higherIsBetter =
+        row == GridRow::CMMean || row == GridRow::GMMean || row == GridRow::MarginAtChance;
+    return FigureChange{delta, higherIsBetter ? delta > 0 : delta < 0};
+}
+
+std::string TComparisonGrid::ChangeText(GridRow row, double delta, const NumberSeparators& sep) {
+    const char* pattern = "$#,##0";
+    if (row != GridRow::CMMean && row != GridRow::CMStd && row != GridRow::GMMean &&
+        row != GridRow::GMStd && row != GridRow::MarginAtChance)
+        pattern = "0.00%";
+    return (delta < 0 ? "-" : "+") + FormatFloat(pattern, std::fabs(delta), sep);
 }
 
 } // namespace acremark

@@ -74,14 +74,37 @@ public:
     // Returns the conversion's message when the text is not a number (no figure changes).
     std::optional<std::string> SetTargetText(int row, const std::string& text);
 
-    // Clearing all scenarios: every result emptied; the targets stay as typed.
+    // Clearing all scenarios: every result emptied (and every live mark dropped); the targets
+    // stay as typed.
     void ClearAll();
+
+    // --- Results that follow the edits ----------------------------------------------------
+    // A scenario is not current while its input has changed and the run of the change was
+    // refused: its figures stay those of its last successful run; the refusal is kept for the
+    // tooltip. None: current.
+    void SetNotCurrent(int s, std::optional<std::string> refusal);
+    const std::optional<std::string>& NotCurrent(int s) const { return notCurrent_[size_t(s)]; }
+    // The result of the scenario's last explicit Run, kept while runs after edits have replaced
+    // it (none: no such run since, or the explicit Run was the last).
+    void SetBeforeLive(int s, std::optional<ScenarioResult> before);
+    bool HasBeforeLive(int s) const { return beforeLive_[size_t(s)].has_value(); }
+    // How a figure (rows 3..12) changed since that explicit Run, under the current targets:
+    // none when no figure is kept, either cell is empty, or both show the same text.
+    struct FigureChange {
+        double delta = 0;
+        bool better = false; // good for the farm: a higher mean or margin, a lower spread or chance
+    };
+    std::optional<FigureChange> ChangeSinceRun(int s, GridRow row) const;
+    // The change as the grid writes it under the figure: "+$1,234", "-0.52%".
+    static std::string ChangeText(GridRow row, double delta, const NumberSeparators& sep);
 
     NumberSeparators separators; // the locale's; "." and "," by default
 
 private:
     ScenarioResults& results_;
     std::array<std::string, kRows> labels_;
+    std::array<std::optional<std::string>, kScenarioCount + 1> notCurrent_;
+    std::array<std::optional<ScenarioResult>, kScenarioCount + 1> beforeLive_;
 };
 
 } // namespace acremark

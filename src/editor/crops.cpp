@@ -100,6 +100,41 @@ void TCrops::SaveDataSet() {
     }
 }
 
+std::vector<std::optional<FieldRecord>> TCrops::Records() const {
+    std::vector<std::optional<FieldRecord>> out;
+    out.reserve(frames_.size());
+    for (const auto& f : frames_)
+        out.push_back(f->ClientDataSet1);
+    return out;
+}
+
+void TCrops::RestoreRecords(const std::vector<std::optional<FieldRecord>>& records) {
+    if (ScenarioNo == 0) return;
+    for (size_t i = 0; i < frames_.size() && i < records.size(); ++i) {
+        const int id = frames_[i]->FieldID;
+        if (records[i]) {
+            FieldRecord r = *records[i];
+            r.Set(fScenarioID, int64_t(ScenarioNo));
+            r.Set(fFieldID, int64_t(id));
+            dm_.cdsRisk.Post(r);
+        } else {
+            dm_.cdsRisk.Delete(ScenarioNo, id);
+        }
+    }
+    LoadDataSet(ScenarioNo);
+}
+
+bool TCrops::EditPending() const {
+    for (const auto& f : frames_) {
+        if (!f->Shown()) continue;
+        for (const TFrameControl& c : FrameControls()) {
+            const TControlState& st = f->Control(c.Tag);
+            if (st.Typed || st.Picked) return true;
+        }
+    }
+    return false;
+}
+
 void TCrops::AddField(TCropFrame& f) {
     FieldRecord r;
     r.Set(fScenarioID, int64_t(host_.CurrentScenario()));

@@ -88,6 +88,13 @@ public:
     // The navigation keys; true when consumed (always, for these keys).
     bool FormKeyDown(NavKey key);
 
+    // The columns' working copies in column order (none for a column without a field), and
+    // putting such copies back: they replace the scenario's records and the columns reload.
+    std::vector<std::optional<FieldRecord>> Records() const;
+    void RestoreRecords(const std::vector<std::optional<FieldRecord>>& records);
+    // Whether an edit holds typed text, or a list a type-ahead pick, not yet stored.
+    bool EditPending() const;
+
     // Enables or disables every column as a whole.
     void SetColumnsEnabled(bool enabled);
     // The run's fields: the shown columns from the left up to the first hidden one.

@@ -15,6 +15,7 @@ TMainSession::TMainSession(Prompts& prompts, SettingsStore& settings, WelcomeWin
     : RiskData(programPath), Runs(&StatusBar1), Crops(dmRisk, prompts, *this), prompts_(prompts),
       settings_(settings), welcome_(welcome) {
     Runs.Panels = &StatusBar1;
+    live_ = settings.LiveUpdate();
     Caption = kProgramTitle;
     ScenarioChanging = true;
     ComboBoxScenario.ItemIndex = 0;
@@ -78,6 +79,7 @@ void TMainSession::ComboBoxScenarioChange(int q) {
     if (!Crops.LeaveFocus()) return;
     ScenarioChanging = true;
     Crops.SaveDataSet();
+    liveUndo_.reset(); // undo belongs to the scenario it was made in
     ComboBoxScenario.ItemIndex = q - 1;
     if (dataModule_ && !dmRisk.cdsRisk.HasScenario(q)) {
         const int preselected = q <= 2 ? 1 : q - 1;
@@ -303,6 +305,8 @@ void TMainSession::OpenFile(const std::string& fileName) {
         return;
     }
     Runs.Grid().ClearAll();
+    liveInput_.fill(std::nullopt);
+    liveUndo_.reset();
     ComboBoxScenario.ItemIndex = 0;
 
     // The location edits take the file's location; the rule runs once when it differs.
@@ -393,6 +397,20 @@ RunOutcome TMainSession::BitBtn1Click() {
         o.refused = true;
         return o;
     }
+    RunOutcome o = RunColumns(Iterations());
+    if (o.refused) {
+        prompts_.ShowMessage(o.caption, o.message);
+        return o;
+    }
+    // An explicit Run is the new point the changes are measured from.
+    const int s = CurrentScenario();
+    Runs.Grid().SetBeforeLive(s, std::nullopt);
+    Runs.Grid().SetNotCurrent(s, std::nullopt);
+    liveUndo_.reset();
+    return o;
+}
+
+RunOutcome TMainSession::RunColumns(int iterations) {
     const int n = Crops.RunFieldCount();
     std::vector<FieldRecord> fields;
     RunRequest req;
@@ -403,18 +421,16 @@ RunOutcome TMainSession::BitBtn1Click() {
     req.scenario = CurrentScenario();
     req.fields = &fields;
     req.riskAreaIndex = ComboBoxRiskArea.ItemIndex;
-    req.iterations = Iterations();
+    req.iterations = iterations;
     req.seed = RunSeed ? RunSeed : CommonSeed();
     RunOutcome o = Runs.Run(req, MakeRunReference(dmRisk.Ref()));
-    if (o.refused) {
-        prompts_.ShowMessage(o.caption, o.message);
-        return o;
-    }
+    if (o.refused) return o;
     if (CommonSeed()) StatusBar1.SetPanelText(2, StatusBar1.Panels[2] + ", " + CommonSeedNote());
     // The results belong to the columns' records; they reach the store with the columns.
     for (int k = 1; k <= n; ++k)
         for (int f : {fCM, fCMSD, fGM, fGMSD})
             Crops.Crop(k).Record().Set(f, fields[size_t(k - 1)].Get(f));
+    RememberRunInput(req.scenario);
     return o;
 }
 

@@ -177,6 +177,28 @@ public:
 
     void RunMaltDialog(TMaltBarleyForm& form) override;
 
+    // --- Results that follow the edits (live what-if) ---------------------------------------
+    // The option "Update results as I type" (kept in the settings file, off by default).
+    // Switching it on also switches on the same random numbers for every scenario, so that a
+    // figure changes by the edit and not by luck.
+    bool LiveUpdate() const { return live_; }
+    void SetLiveUpdate(bool on);
+    // Called after every handled event (the window) or action (the driver). While the option is
+    // on, the shown scenario has results and no edit holds text not yet stored: when its input
+    // (the run's fields and the farm's risk area) differs from what its results were last run
+    // from, it is run again with the common seed and its last iteration count, without any
+    // message box. A refused run marks the scenario not current (its refusal kept) and keeps its
+    // figures; a successful one clears the mark. True when it ran (successfully or not).
+    bool LiveRun();
+    // Whether LiveRun has something to run now.
+    bool LiveRunPending() const;
+    int LiveRunCount = 0; // runs made by LiveRun since the session began
+    // Ctrl+Z: the last change that ran live is taken back, its columns and its results as they
+    // were before it (one level; not after a scenario switch, an explicit Run or a change of
+    // the risk area). False when there is nothing to take back.
+    bool CanUndoLive() const;
+    bool UndoLive();
+
 private:
     void LandLocationRule();
     void SoilTypeChanged();
@@ -194,6 +216,30 @@ private:
     bool locationUnknown_ = false;
     bool hasFile_ = false;
     std::array<std::string, 3> locationAccepted_; // the location fields' values as text
+
+    // What a scenario's results were run from, and the columns as they stood after that run.
+    struct LiveInput {
+        std::vector<FieldRecord> fields; // the run's fields, their result values left out
+        int riskAreaIndex = -1;
+        bool operator==(const LiveInput&) const = default;
+    };
+    struct LiveUndo {
+        int scenario = 0;
+        LiveInput input;
+        std::vector<std::optional<FieldRecord>> columns;
+        ScenarioResult result;
+        std::optional<std::string> notCurrent;
+    };
+    LiveInput CurrentLiveInput() const;
+    // Runs the shown columns as they stand with that many iterations; on success the fields get
+    // their results and the run's input is remembered.
+    RunOutcome RunColumns(int iterations);
+    // After a run of the shown scenario s: what it ran from becomes its new starting point.
+    void RememberRunInput(int s);
+    bool live_ = false;
+    std::array<std::optional<LiveInput>, kScenarioCount + 1> liveInput_;
+    std::array<std::vector<std::optional<FieldRecord>>, kScenarioCount + 1> liveColumns_;
+    std::optional<LiveUndo> liveUndo_;
 };
 
 } // namespace acremark

@@ -22,6 +22,9 @@ public:
     // scenario; none when that option is off (the default).
     virtual std::optional<std::uint32_t> CommonSeed() const = 0;
     virtual void SetCommonSeed(std::optional<std::uint32_t> seed) = 0;
+    // "Update results as I type" (off by default).
+    virtual bool LiveUpdate() const = 0;
+    virtual void SetLiveUpdate(bool on) = 0;
 };
 
 class MemorySettings : public SettingsStore {
@@ -33,8 +36,11 @@ public:
     void SetLastFolder(const std::string& folder) override { folder_ = folder; }
     std::optional<std::uint32_t> CommonSeed() const override { return seed_; }
     void SetCommonSeed(std::optional<std::uint32_t> seed) override { seed_ = seed; }
+    bool LiveUpdate() const override { return live_; }
+    void SetLiveUpdate(bool on) override { live_ = on; }
 
 private:
+    bool live_ = false;
     bool value_;
     std::string folder_;
     std::optional<std::uint32_t> seed_;

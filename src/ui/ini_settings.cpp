@@ -61,4 +61,15 @@ void IniSettings::SetCommonSeed(std::optional<std::uint32_t> seed) {
     s.sync();
 }
 
+bool IniSettings::LiveUpdate() const {
+    QSettings s(path_, QSettings::IniFormat);
+    return s.value("Section1/LiveUpdate", false).toBool();
+}
+
+void IniSettings::SetLiveUpdate(bool on) {
+    QSettings s(path_, QSettings::IniFormat);
+    s.setValue("Section1/LiveUpdate", on);
+    s.sync();
+}
+
 } // namespace acremark

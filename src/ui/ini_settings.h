@@ -22,6 +22,9 @@ public:
     // Section "Section1", key CommonSeed (absent while the option is off).
     std::optional<std::uint32_t> CommonSeed() const override;
     void SetCommonSeed(std::optional<std::uint32_t> seed) override;
+    // Section "Section1", key LiveUpdate (boolean, default false).
+    bool LiveUpdate() const override;
+    void SetLiveUpdate(bool on) override;
     const QString& FilePath() const { return path_; }
 
 private:
