@@ -54,7 +54,16 @@ bool TMainSession::LiveRun() {
     const bool firstChange = !grid.HasBeforeLive(s);
     if (firstChange) grid.SetBeforeLive(s, Runs.Result(s));
     ++LiveRunCount;
-    const RunOutcome o = RunColumns(Runs.Result(s).iterations);
+    // Quietly: the bar does not sweep while the user types (the panels still count and time it).
+    Runs.SetProgress(nullptr);
+    RunOutcome o;
+    try {
+        o = RunColumns(Runs.Result(s).iterations);
+    } catch (...) {
+        Runs.SetProgress(&StatusBar1);
+        throw;
+    }
+    Runs.SetProgress(&StatusBar1);
     if (o.refused) {
         // The figures stay those of the last run that succeeded; the column says why they are
         // not current. This input is not tried again until it changes.

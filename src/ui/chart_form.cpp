@@ -275,7 +275,32 @@ TChartForm::~TChartForm() {
 }
 
 int TChartForm::GridHeight() const {
-    return kGridHeight + descriptionRowHeight_ - kDescriptionRowHeight;
+    const int extra =
+        changeRows_ ? (kGridRows - kFixedRows) *
+                          (TComparisonGridDelegate::RowHeightWithChange(sgScenario->font()) -
+                           TScenarioGridView::kDefaultRowHeight - 1)
+                    : 0;
+    return kGridHeight + descriptionRowHeight_ - kDescriptionRowHeight + extra;
+}
+
+void TChartForm::FitChangeRows() {
+    bool any = false;
+    for (int s = 1; s <= kScenarioCount && !any; ++s)
+        for (int row = kFixedRows; row < kGridRows && !any; ++row)
+            any = grid_.ChangeSinceRun(s, GridRow(row)).has_value();
+    if (any == changeRows_) return;
+    changeRows_ = any;
+    const int h = any ? TComparisonGridDelegate::RowHeightWithChange(sgScenario->font())
+                      : TScenarioGridView::kDefaultRowHeight + 1;
+    for (int row = kFixedRows; row < kGridRows; ++row)
+        sgScenario->SetCellHeight(row, h);
+    sgScenario->setFixedHeight(GridHeight());
+}
+
+void TChartForm::LiveResults() {
+    GridChanged();
+    ChartLayout();
+    ChartRedraw();
 }
 
 void TChartForm::ShowForm() {
@@ -292,6 +317,7 @@ void TChartForm::ShowResults() {
 }
 
 void TChartForm::GridChanged() {
+    FitChangeRows();
     model_->Refresh();
     sgScenario->viewport()->update();
     if (RiskRanking->isVisible()) RiskRanking->Refresh();
@@ -347,6 +373,7 @@ void TChartForm::sgScenarioKeyUp(int row, const QString& text) {
     const QChar decimal = delegate_->DecimalSeparator;
     if (decimal != QLatin1Char('.') && text == QString(decimal)) return;
     auto message = grid_.SetTargetText(row, text.toStdString());
+    FitChangeRows();
     model_->RefreshScenarios();
     sgScenario->viewport()->update();
     if (RiskRanking->isVisible()) RiskRanking->Refresh(); // the stoplight follows the targets

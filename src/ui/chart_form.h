@@ -98,6 +98,9 @@ public:
     void ShowResults();
     // The grid model changed (a run filled a column): repaint it.
     void GridChanged();
+    // After a run that followed an edit: the grid, the charts and the ranking window show the
+    // new results, without bringing the window up.
+    void LiveResults();
     // Box s (1..8) shows scenario s's description, whole in its tooltip.
     void SetDescription(int s, const QString& text);
     // The descriptions as the boxes show them (index 1..8).
@@ -105,6 +108,8 @@ public:
     // Row 2 holds five lines of a description (the most a report prints) at the grid's font;
     // the grid is that much higher than its design height.
     int DescriptionRowHeight() const { return descriptionRowHeight_; }
+    // While figures show their change since the last explicit Run, rows 3..12 are high enough
+    // for a second, small line, and the grid with them.
     int GridHeight() const;
     // The left chart's width from ChartSizeRatio.
     void ChartLayout();
@@ -221,6 +226,8 @@ private:
     TComparisonGridDelegate* delegate_;
     QString lastCsvName_;
     int descriptionRowHeight_ = 46;
+    bool changeRows_ = false; // rows 3..12 are high enough for the changes under the figures
+    void FitChangeRows();
 };
 
 } // namespace acremark

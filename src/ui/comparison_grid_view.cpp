@@ -141,6 +141,7 @@ const QColor TComparisonGridDelegate::kSelected{0x00, 0xFF, 0xFF};
 const QColor TComparisonGridDelegate::kLabelPurple{0x80, 0x00, 0x80};
 const QColor TComparisonGridDelegate::kLabelBlue{0x00, 0x00, 0xFF};
 const QColor TComparisonGridDelegate::kSentenceGreen{0x00, 0x80, 0x00};
+const QColor TComparisonGridDelegate::kNotCurrentGrey{0x90, 0x90, 0x90};
 
 TComparisonGridDelegate::TComparisonGridDelegate(const TComparisonGrid& grid, QObject* parent)
     : QStyledItemDelegate(parent), grid_(grid) {}
@@ -159,6 +160,9 @@ void TComparisonGridDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         normal = kLabelBlue;
     else if (col > 0)
         normal = ScenarioColor(col);
+    // A scenario whose last run after an edit was refused shows its older figures in grey.
+    const bool stale = col > 0 && row >= kFixedRows && grid_.NotCurrent(col).has_value();
+    if (stale) normal = kNotCurrentGrey;
 
     painter->save();
     painter->setClipRect(option.rect);
@@ -190,7 +194,32 @@ void TComparisonGridDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         }
         painter->drawText(QPoint(x, baseline), p->text);
     }
+    // Under a figure that changed since the last explicit Run: the change, in small text,
+    // green when it is good for the farm and red when not.
+    if (col > 0 && row >= kFixedRows) {
+        if (auto change = grid_.ChangeSinceRun(col, GridRow(row))) {
+            const QFont small = ChangeFont(option.font);
+            const QFontMetrics sfm(small);
+            const QString t =
+                Q(TComparisonGrid::ChangeText(GridRow(row), change->delta, grid_.separators));
+            painter->setFont(small);
+            painter->setPen(change->better ? kSentenceGreen : QColor(Qt::red));
+            painter->drawText(QPoint(option.rect.right() - 4 - sfm.horizontalAdvance(t),
+                                     option.rect.top() + fm.height() + sfm.ascent()),
+                              t);
+        }
+    }
     painter->restore();
+}
+
+int TComparisonGridDelegate::RowHeightWithChange(const QFont& cellFont) {
+    return QFontMetrics(cellFont).height() + QFontMetrics(ChangeFont(cellFont)).height() + 1;
+}
+
+QFont TComparisonGridDelegate::ChangeFont(const QFont& cellFont) {
+    QFont small = cellFont;
+    small.setPointSizeF(std::max(6.0, cellFont.pointSizeF() - 1.5));
+    return small;
 }
 
 QString TComparisonGridDelegate::ShownFigure(const QFontMetrics& fm, const QString& text,
@@ -208,6 +237,10 @@ bool TComparisonGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* vi
         if (ShownFigure(QFontMetrics(option.font), text, option.rect.width()) != text) tip << text;
         const QString precision = index.data(Qt::ToolTipRole).toString();
         if (!precision.isEmpty()) tip << precision;
+        if (index.row() >= kFixedRows)
+            if (const auto& refusal = grid_.NotCurrent(index.column()))
+                tip << QStringLiteral("Not current: the run after the last change was refused:\n") +
+                           Q(*refusal);
         if (!tip.isEmpty()) {
             QToolTip::showText(event->globalPos(), tip.join(QLatin1Char('\n')), view);
             return true;

@@ -89,6 +89,11 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
+    // The font of a figure's change since the last explicit Run, drawn under it.
+    static QFont ChangeFont(const QFont& cellFont);
+    // A figure's height with its change under it (the rows grow to this while changes show).
+    static int RowHeightWithChange(const QFont& cellFont);
+
     // A figure of a scenario column as drawn in a cell this wide: "###" when it does not fit.
     static QString ShownFigure(const QFontMetrics& fm, const QString& text, int cellWidth);
     // A cut figure's tooltip gives it whole, over the model's tooltip (its precision).
@@ -103,6 +108,7 @@ public:
     static const QColor kLabelPurple;   // rows 3..5 of column 0
     static const QColor kLabelBlue;     // rows 6..8
     static const QColor kSentenceGreen; // row 9's sentence
+    static const QColor kNotCurrentGrey; // a scenario not current after a refused run
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

@@ -134,6 +134,11 @@ TMainForm::TMainForm(TMainSession& session, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::FocusChanged);
     qApp->installEventFilter(this);
 
+    liveTimer_ = new QTimer(this);
+    liveTimer_->setSingleShot(true);
+    liveTimer_->setInterval(0);
+    connect(liveTimer_, &QTimer::timeout, this, &TMainForm::LiveTick);
+
     timer_ = new QTimer(this);
     timer_->setInterval(200);
     connect(timer_, &QTimer::timeout, this, &TMainForm::Timer1Timer);
@@ -445,6 +450,9 @@ void TMainForm::BuildMenu() {
     ActionCommonSeed->setCheckable(true);
     connect(ActionCommonSeed, &QAction::triggered, this, &TMainForm::CommonSeedClick);
     ActionSeed = PopupMenu1->addAction("Random number seed…", this, &TMainForm::SeedClick);
+    ActionLiveUpdate = PopupMenu1->addAction("Update results as I type");
+    ActionLiveUpdate->setCheckable(true);
+    connect(ActionLiveUpdate, &QAction::triggered, this, &TMainForm::LiveUpdateClick);
     PopupMenu1->addSeparator();
     PopupMenu1->addAction("Print Input Data", this, &TMainForm::BitBtnPrintClick);
     PopupMenu1->addSeparator();
@@ -466,6 +474,26 @@ void TMainForm::SyncSeedItems() {
     const bool on = session_.CommonSeed().has_value();
     ActionCommonSeed->setChecked(on);
     ActionSeed->setEnabled(on);
+    ActionLiveUpdate->setChecked(session_.LiveUpdate());
+}
+
+void TMainForm::LiveUpdateClick(bool on) {
+    Handle([&] { session_.SetLiveUpdate(on); });
+    SyncSeedItems();
+}
+
+void TMainForm::LiveTick() {
+    bool ran = false;
+    Guarded(&session_.Crops.Prompter(), this, [&] { ran = session_.LiveRun(); });
+    if (!ran) return;
+    if (chartForm_) chartForm_->LiveResults();
+    SyncAll();
+}
+
+void TMainForm::UndoLiveClick() {
+    bool undone = false;
+    Handle([&] { undone = session_.UndoLive(); });
+    if (undone && chartForm_) chartForm_->LiveResults();
 }
 
 std::optional<uint32_t> TMainForm::AskForSeed(uint32_t seed) {
@@ -580,6 +608,9 @@ void TMainForm::SyncAll() {
     StatusBar1->update();
     syncing_ = false;
     ApplyFocus();
+    // An edit that changed what the shown scenario's results were run from: its live run comes
+    // once the events already queued are handled.
+    if (!liveTimer_->isActive() && session_.LiveRunPending()) liveTimer_->start();
 }
 
 void TMainForm::ApplyFocus() {
@@ -737,6 +768,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+        // Ctrl+Z takes back the last change that ran live, unless an edit holds typed text
+        // (which is then the edit's own to undo).
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == this && session_.CanUndoLive() &&
+            !session_.Crops.EditPending()) {
+            UndoLiveClick();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus->window() == this && ColumnOf(focus)) {

@@ -104,6 +104,15 @@ public:
     std::function<std::optional<uint32_t>(uint32_t seed)> AskSeed;
     void CommonSeedClick(bool on);
     void SeedClick();
+    // "Update results as I type" (checked while the session's option is on).
+    QAction* ActionLiveUpdate = nullptr;
+    void LiveUpdateClick(bool on);
+    // Runs the shown scenario again when an edit calls for it (the option on) and shows the
+    // results; the window calls it from a zero timer after each handled event, so a burst of
+    // events gives one run. Public for tests, which call it instead of waiting.
+    void LiveTick();
+    // Ctrl+Z outside a typed edit: the last change that ran live is taken back.
+    void UndoLiveClick();
     std::array<QLabel*, 39> RowLabels{}; // 1..38
 
     void BitBtn1Click();
@@ -155,6 +164,7 @@ private:
     QLabel* titleLeft_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QTimer* timer_ = nullptr;
+    QTimer* liveTimer_ = nullptr; // zero interval, single shot: the pending live run
     bool syncing_ = false;
     bool built_ = false;
     bool blink_ = false;

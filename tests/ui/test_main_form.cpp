@@ -287,6 +287,121 @@ TEST(MainForm, TheSameRandomNumbersForEveryScenarioMakeTwoRunsIdentical) {
     EXPECT_FALSE(seedItem->isEnabled());
 }
 
+// "Update results as I type": a committed edit runs the scenario again once the queued events
+// are handled (the same figures as an explicit Run after the edit), a burst of edits gives one
+// run, Ctrl+Z takes the last one back with its results, and a refused run shows no message but
+// greys the column, keeping its figures.
+TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
+    Window w;
+    w.session.RunSeed.reset(); // the option's common seed is what the runs take
+    w.Location(1, 1, 4);
+    w.TwoRunnableFields();
+    QAction* option = w.form->ActionLiveUpdate;
+    ASSERT_TRUE(option);
+    EXPECT_EQ(option->text(), "Update results as I type");
+    EXPECT_TRUE(w.form->PopupMenu1->actions().contains(option));
+    EXPECT_FALSE(option->isChecked()) << "off by default";
+    option->trigger();
+    EXPECT_TRUE(w.session.LiveUpdate());
+    EXPECT_TRUE(w.settings.LiveUpdate());
+    ASSERT_TRUE(w.session.CommonSeed()) << "the same random numbers come with it";
+    EXPECT_TRUE(w.form->ActionCommonSeed->isChecked());
+
+    auto column = [&] {
+        std::vector<std::string> texts;
+        for (int row = 3; row <= 12; ++row)
+            texts.push_back(w.session.Runs.Grid().Cell(1, row));
+        return texts;
+    };
+    // The comparison window a run shows keeps the keyboard in this offscreen test, so the
+    // cell takes the focus and Enter through the session, as the window forwards them.
+    auto focusAndType = [&](int col, int tag, const char* text) {
+        w.session.Crops.FocusCell(col, tag);
+        w.form->SyncAll();
+        w.Edit(col, tag)->selectAll();
+        QTest::keyClicks(w.Edit(col, tag), text);
+    };
+    auto enter = [&] {
+        w.session.FormKeyDown(NavKey::Enter);
+        w.form->SyncAll();
+    };
+    auto commit = [&](int col, int tag, const char* text) {
+        focusAndType(col, tag, text);
+        enter();
+    };
+    // Nothing runs before the scenario has results.
+    commit(1, 2, "120");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, 0);
+
+    QTest::mouseClick(w.form->RadioGroupIteration[0], Qt::LeftButton); // 1000 iterations
+    // Back from the comparison window the run showed, the mouse off the buttons (which take
+    // the focus when it passes over them).
+    const auto ran = column();
+    const size_t messages = w.prompts.Shown.size();
+
+    // Typing alone runs nothing; the committed value does, after the events already queued.
+    focusAndType(1, 2, "150");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, 0);
+    enter();
+    EXPECT_EQ(w.session.LiveRunCount, 0) << "the run waits for the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, 1);
+    const auto after150 = column();
+    EXPECT_NE(after150, ran);
+    ASSERT_TRUE(w.session.Runs.Grid().ChangeSinceRun(1, GridRow::CMMean));
+    EXPECT_TRUE(w.session.Runs.Grid().ChangeSinceRun(1, GridRow::CMMean)->better);
+
+    // Three quick edits: one run, with all three.
+    commit(1, 6, "25");
+    commit(2, 2, "90");
+    commit(2, 11, "9");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, 2);
+    const auto afterThree = column();
+    w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) + "/chart_form_live.png");
+
+    // Ctrl+Z takes the last run change back: the three values and their results.
+    w.form->UndoLiveClick();
+    EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fAcres), 100.0);
+    EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fPriceMost), 8.0);
+    EXPECT_EQ(w.session.Crops.Crop(1).Record().AsFloat(fYieldLow), 20.0);
+    EXPECT_EQ(w.session.Crops.Crop(1).Record().AsFloat(fAcres), 150.0);
+    EXPECT_EQ(column(), after150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, 2) << "taking back runs nothing";
+    EXPECT_FALSE(w.session.CanUndoLive()) << "one level";
+
+    // The live figures are those of an explicit Run of the same input.
+    commit(1, 6, "25");
+    commit(2, 2, "90");
+    commit(2, 11, "9");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(), afterThree);
+    w.form->BitBtn1Click();
+    EXPECT_EQ(column(), afterThree);
+    EXPECT_FALSE(w.session.Runs.Grid().ChangeSinceRun(1, GridRow::CMMean))
+        << "an explicit Run is the new starting point";
+
+    // A refused run: no message, the column greyed with its reason, the figures kept.
+    const int runs = w.session.LiveRunCount;
+    commit(2, 8, "10"); // the most likely yield below the worst
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.session.LiveRunCount, runs + 1);
+    EXPECT_EQ(w.prompts.Shown.size(), messages) << "a live run shows no message box";
+    ASSERT_TRUE(w.session.Runs.Grid().NotCurrent(1));
+    EXPECT_NE(w.session.Runs.Grid().NotCurrent(1)->find("Field # 2"), std::string::npos)
+        << *w.session.Runs.Grid().NotCurrent(1);
+    EXPECT_EQ(column(), afterThree);
+    w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) +
+                                       "/chart_form_not_current.png");
+    commit(2, 8, "40");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.session.Runs.Grid().NotCurrent(1)) << "a run that succeeds clears the mark";
+    EXPECT_EQ(column(), afterThree);
+}
+
 TEST(SeedDialog, ShowsTheSeedDrawsANewOneAndTakesOnlyWholeNumbersInRange) {
     TSeedDialog dialog(1234, [] { return 4000000001u; });
     EXPECT_EQ(dialog.EditSeed->text(), "1234");
@@ -732,6 +847,7 @@ TEST(IniSettings, TheLastFolderIsKeptInTheSettingsFileBesideTheProgram) {
         EXPECT_EQ(s.LastFolder(), "");
         s.SetLastFolder("/home/farmer/Farm plans");
         s.SetNotShowWelcomeForm(true);
+        EXPECT_FALSE(s.LiveUpdate()) << "results follow the edits only when asked to";
     }
     IniSettings again(program); // the next program run
     EXPECT_EQ(again.LastFolder(), "/home/farmer/Farm plans");
@@ -740,4 +856,6 @@ TEST(IniSettings, TheLastFolderIsKeptInTheSettingsFileBesideTheProgram) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("[Section1]\nNotShowWelcomeForm=true")) << text.toStdString();
+    again.SetLiveUpdate(true);
+    EXPECT_TRUE(IniSettings(program).LiveUpdate());
 }
