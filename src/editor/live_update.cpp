@@ -19,7 +19,8 @@ TMainSession::LiveInput TMainSession::CurrentLiveInput() const {
     in.fields.reserve(size_t(n));
     for (int k = 1; k <= n; ++k) {
         FieldRecord r = Crops.Crop(k).Record();
-        for (int f : {fCM, fCMSD, fGM, fGMSD}) // what the run writes back is not its input
+        // What the run writes back is not its input, nor is the field's description.
+        for (int f : {fCM, fCMSD, fGM, fGMSD, fDescription})
             r.Clear(f);
         in.fields.push_back(std::move(r));
     }
