@@ -9,7 +9,14 @@ void TMainSession::SetLiveUpdate(bool on) {
     live_ = on;
     settings_.SetLiveUpdate(on);
     if (on && !CommonSeed()) SetCommonSeed(SeedFromClock());
-    if (!on) liveUndo_.reset();
+    if (!on) {
+        // Without the option the grid is as the runs left it: no greyed scenario, no changes.
+        liveUndo_.reset();
+        for (int sc = 1; sc <= kScenarioCount; ++sc) {
+            Runs.Grid().SetNotCurrent(sc, std::nullopt);
+            Runs.Grid().SetBeforeLive(sc, std::nullopt);
+        }
+    }
 }
 
 TMainSession::LiveInput TMainSession::CurrentLiveInput() const {

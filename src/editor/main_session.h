@@ -180,7 +180,8 @@ public:
     // --- Results that follow the edits (live what-if) ---------------------------------------
     // The option "Update results as I type" (kept in the settings file, off by default).
     // Switching it on also switches on the same random numbers for every scenario, so that a
-    // figure changes by the edit and not by luck.
+    // figure changes by the edit and not by luck; switching it off drops the greyed scenarios
+    // and the changes shown under the figures.
     bool LiveUpdate() const { return live_; }
     void SetLiveUpdate(bool on);
     // Called after every handled event (the window) or action (the driver). While the option is

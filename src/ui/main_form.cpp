@@ -479,6 +479,7 @@ void TMainForm::SyncSeedItems() {
 
 void TMainForm::LiveUpdateClick(bool on) {
     Handle([&] { session_.SetLiveUpdate(on); });
+    if (chartForm_) chartForm_->LiveResults(); // switched off: the marks and changes go
     SyncSeedItems();
 }
 
