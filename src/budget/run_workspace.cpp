@@ -30,7 +30,10 @@ RunOutcome RunWorkspace::Run(const RunRequest& req, const RunReference& ref) {
 std::vector<FieldSensitivity> FieldSensitivities(const RunWorkspace& runs, int scenario) {
     const ScenarioResult& r = runs.Result(scenario);
     const TRiskSimulation& sim = runs.Simulation;
-    if (!r.ran || !r.outputs || sim.ScenarioNo != scenario) return {};
+    // The samples must be this result's own: not those of a later run (refused, or one whose
+    // result was since put back by an undo) nor of another scenario.
+    if (!r.ran || !r.outputs || sim.ScenarioNo != scenario || r.samplesDrawn != sim.SetupCount)
+        return {};
     const int n = int(r.fields.size()), N = r.outputs->Iterations();
     if (sim.Count != 2 * n || sim.N != N) return {};
     const double* gm = r.outputs->Row(5);

@@ -88,6 +88,9 @@ struct ScenarioResult {
     GridColumn grid;                                 // rows 3..12; rows 10..12 follow the targets
     SummaryLines summary;                            // the enterprise summary, lines 0..30
     std::shared_ptr<const IterationOutputs> outputs; // none before a run
+    // The main simulation object's SetupCount when this run drew its samples: while the object
+    // still holds them (the counts agree), the samples can be read beside the outputs.
+    std::uint64_t samplesDrawn = 0;
 
     bool HasResults() const { return grid[size_t(Row(GridRow::CMMean))].has_value(); }
 };

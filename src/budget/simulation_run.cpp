@@ -450,6 +450,7 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     result.ran = true;
     result.scenario = s;
     result.iterations = N;
+    result.samplesDrawn = sim.SetupCount;
     result.seed = out.seed;
     result.fields.reserve(size_t(n));
     for (int f = 0; f < n; ++f)

@@ -190,6 +190,7 @@ void TRiskSimulation::Setup(int count, int n, int nO) {
     StartTime = TickCount();
     SmartIndex = 0;
     SamplesRedrawn = false;
+    ++SetupCount;
     AddSmartTick();
 
     // The arrays are zeroed in the memory of the last run rather than freed and fetched again:

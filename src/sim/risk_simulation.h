@@ -113,6 +113,8 @@ public:
     // and the sample statistics of a draw that no figure uses. X holds the raw points until the
     // caller overwrites it; XMin .. XR stay as Setup left them. Setup turns it off again.
     bool SamplesRedrawn = false;
+    // How many runs this object has set up: tells whose samples X holds.
+    std::uint64_t SetupCount = 0;
 
     // Where the tick counts come from; SystemTickCount unless a test puts in its own clock.
     std::function<std::uint32_t()> TickCount;

@@ -362,8 +362,11 @@ TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
     const auto afterThree = column();
     w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) + "/chart_form_live.png");
 
+    EXPECT_EQ(FieldSensitivities(w.session.Runs, 1).size(), 2u) << "the live run's samples";
     // Ctrl+Z takes the last run change back: the three values and their results.
     w.form->UndoLiveClick();
+    EXPECT_TRUE(FieldSensitivities(w.session.Runs, 1).empty())
+        << "the engine holds the samples of the change taken back, not of the result put back";
     EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fAcres), 100.0);
     EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fPriceMost), 8.0);
     EXPECT_EQ(w.session.Crops.Crop(1).Record().AsFloat(fYieldLow), 20.0);
