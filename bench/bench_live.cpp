@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -66,6 +67,15 @@ struct LiveWindows {
         chartForm->repaint();
     }
 
+    // The window's events until the live run under way has ended and been shown.
+    void Settle() {
+        QCoreApplication::processEvents();
+        // Blocks until an event comes, as the program's own event loop does: the run's end is
+        // one (the overload with a time limit would spin and take a core from the run).
+        while (form->LiveRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
     // A value typed into field 1's acres and stored as Enter stores it.
     void Commit(const std::string& acres) {
         session.Crops.FocusCell(1, kTagAcres);
@@ -94,7 +104,7 @@ void BM_LiveEditToRepaintedWindow(benchmark::State& state) {
         t.start();
         ++k;
         w.Commit(std::to_string(acres = acres == 500 ? 510 : 500));
-        QCoreApplication::processEvents(); // the live run, queued after the edit's events
+        w.Settle(); // the live run, started after the edit's events, on a thread of its own
         w.chartForm->repaint();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
@@ -124,6 +134,36 @@ void BM_LiveTypingAKey(benchmark::State& state) {
     state.counters["live_runs_while_typing"] = w.session.LiveRunCount - runsBefore;
 }
 BENCHMARK(BM_LiveTypingAKey)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A key typed while a live run is under way on its own thread: the window does not wait for it.
+void BM_LiveTypingDuringARun(benchmark::State& state) {
+    LiveWindows& w = Windows();
+    static int acres = 700;
+    auto* edit = qobject_cast<QLineEdit*>(w.form->Column(1)->ControlWidget(kTagAcres));
+    int during = 0, keys = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.Commit(std::to_string(acres = acres == 700 ? 710 : 700));
+        QCoreApplication::processEvents(); // the zero timer: the run starts
+        w.session.Crops.FocusCell(1, kTagAcres);
+        w.form->SyncAll();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(edit, Qt::Key_5);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        ++keys;
+        if (w.form->LiveRunning()) ++during;
+        state.PauseTiming();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        w.session.Crops.LeaveFocus();
+        w.Settle();
+        state.ResumeTiming();
+    }
+    // How many of the keys came while the run was still under way.
+    state.counters["keys_during_run"] = double(during) / std::max(1, keys);
+}
+BENCHMARK(BM_LiveTypingDuringARun)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

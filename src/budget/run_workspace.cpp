@@ -32,8 +32,8 @@ std::vector<FieldSensitivity> FieldSensitivities(const RunWorkspace& runs, int s
     const TRiskSimulation& sim = runs.Simulation;
     // The samples must be this result's own: not those of a later run (refused, or one whose
     // result was since put back by an undo) nor of another scenario.
-    if (!r.ran || !r.outputs || sim.ScenarioNo != scenario || r.samplesDrawn != sim.SetupCount)
-        return {};
+    if (!r.ran || !r.outputs) return {};
+    if (sim.ScenarioNo != scenario || r.samplesDrawn != sim.SetupCount) return r.sensitivities;
     const int n = int(r.fields.size()), N = r.outputs->Iterations();
     if (sim.Count != 2 * n || sim.N != N) return {};
     const double* gm = r.outputs->Row(5);

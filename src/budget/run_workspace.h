@@ -47,14 +47,9 @@ private:
     TComparisonGrid grid_{results_};
 };
 
-// Which field drives the spread of the farm's gross margin, for the scenario last run (its
-// samples are still in the engine): per field in column order, the correlation across iterations
-// of its yield and of the price it sold at with the farm's gross margin. Empty for any other
-// scenario.
-struct FieldSensitivity {
-    int fieldId = 0;
-    double yieldR = 0, priceR = 0;
-};
+// Which field drives the spread of the farm's gross margin (FieldSensitivity, see
+// scenario_result.h), for the scenario last run, whose samples are still in the engine; for a
+// result made on another workspace, what that run kept of them. Empty otherwise.
 std::vector<FieldSensitivity> FieldSensitivities(const RunWorkspace& runs, int scenario);
 
 } // namespace acremark

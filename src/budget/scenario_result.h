@@ -63,6 +63,13 @@ struct FieldResult {
     double cm = 0, cmsd = 0, gm = 0, gmsd = 0; // per acre: means and standard deviations
 };
 
+// Per field in column order, the correlation across iterations of its yield and of the price it
+// sold at with the farm's gross margin.
+struct FieldSensitivity {
+    int fieldId = 0;
+    double yieldR = 0, priceR = 0;
+};
+
 inline constexpr int kCurvePoints = 1000;
 inline constexpr int kSummaryLines = 31;
 using SummaryLines = std::array<double, kSummaryLines>;
@@ -91,6 +98,9 @@ struct ScenarioResult {
     // The main simulation object's SetupCount when this run drew its samples: while the object
     // still holds them (the counts agree), the samples can be read beside the outputs.
     std::uint64_t samplesDrawn = 0;
+    // The field sensitivities of a run made on another workspace (a live run), taken while its
+    // samples were there; empty for a run of this workspace, whose samples are read instead.
+    std::vector<FieldSensitivity> sensitivities;
 
     bool HasResults() const { return grid[size_t(Row(GridRow::CMMean))].has_value(); }
 };

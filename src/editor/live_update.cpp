@@ -1,7 +1,12 @@
 // Results that follow the edits: the shown scenario is run again whenever what it was last run
 // from has changed and every edit has been stored, quietly, with the same seed and iteration
-// count; one level of undo takes the last such change back with its results.
+// count, on an engine of its own so that the window can run it beside the user's typing; one
+// level of undo takes the last such change back with its results.
 #include "editor/main_session.h"
+
+#include "budget/run_reference.h"
+
+#include <limits>
 
 namespace acremark {
 
@@ -11,6 +16,7 @@ void TMainSession::SetLiveUpdate(bool on) {
     if (on && !CommonSeed()) SetCommonSeed(SeedFromClock());
     if (!on) {
         // Without the option the grid is as the runs left it: no greyed scenario, no changes.
+        DropLiveJobs();
         liveUndo_.reset();
         for (int sc = 1; sc <= kScenarioCount; ++sc) {
             Runs.Grid().SetNotCurrent(sc, std::nullopt);
@@ -47,41 +53,108 @@ bool TMainSession::LiveRunPending() const {
     return !last || !(*last == CurrentLiveInput());
 }
 
-bool TMainSession::LiveRun() {
-    if (!LiveRunPending()) return false;
+std::unique_ptr<TMainSession::LiveJob> TMainSession::TakeLiveJob() {
+    if (!LiveRunPending()) return nullptr;
     const int s = CurrentScenario();
     if (!liveInput_[size_t(s)]) {
         // Results this session did not run from the columns (none are known to differ): they
         // are the starting point.
         RememberRunInput(s);
-        return false;
+        return nullptr;
     }
-    LiveUndo undo{s, *liveInput_[size_t(s)], liveColumns_[size_t(s)], Runs.Result(s),
-                  Runs.Grid().NotCurrent(s)};
-    TComparisonGrid& grid = Runs.Grid();
-    const bool firstChange = !grid.HasBeforeLive(s);
-    if (firstChange) grid.SetBeforeLive(s, Runs.Result(s));
+    auto job = std::make_unique<LiveJob>();
+    job->scenario = s;
+    job->generation = liveGeneration_;
+    job->input = CurrentLiveInput();
+    job->columns = Crops.Records();
+    const int n = Crops.RunFieldCount();
+    for (int k = 1; k <= n; ++k) {
+        job->fields.push_back(Crops.Crop(k).Record());
+        job->headers.push_back(Crops.Crop(k).Section.Text);
+    }
+    job->iterations = Runs.Result(s).iterations;
+    job->seed = RunSeed ? RunSeed : CommonSeed();
+    for (int row = 10; row <= 12; ++row)
+        job->targets[size_t(row - 10)] = Runs.Grid().Label(row);
+    job->undo = {s, *liveInput_[size_t(s)], liveColumns_[size_t(s)], Runs.Result(s),
+                 Runs.Grid().NotCurrent(s)};
+    // This input is what the scenario now stands for: it is not taken again until it changes.
+    liveInput_[size_t(s)] = job->input;
     ++LiveRunCount;
-    // Quietly: the bar does not sweep while the user types (the panels still count and time it).
-    Runs.SetProgress(nullptr);
-    RunOutcome o;
+    if (!liveRuns_) {
+        liveRuns_ = std::make_unique<RunWorkspace>(nullptr);
+        liveRuns_->Panels = &liveStatus_;
+    }
+    return job;
+}
+
+void TMainSession::ExecuteLiveJob(LiveJob& job) {
+    RunWorkspace& runs = *liveRuns_;
     try {
-        o = RunColumns(Runs.Result(s).iterations);
-    } catch (...) {
-        Runs.SetProgress(&StatusBar1);
-        throw;
+        for (int row = 10; row <= 12; ++row)
+            runs.Grid().SetTargetText(row, job.targets[size_t(row - 10)]);
+        RunRequest req;
+        req.scenario = job.scenario;
+        req.fields = &job.fields;
+        req.headers = job.headers;
+        req.riskAreaIndex = job.input.riskAreaIndex;
+        req.iterations = job.iterations;
+        req.seed = job.seed;
+        job.outcome = runs.Run(req, MakeRunReference(dmRisk.Ref()));
+        if (!job.outcome.refused) {
+            job.result = runs.Result(job.scenario);
+            // The samples stay behind on this engine: what the ranking window reads of them is
+            // taken now, and the result never claims the main engine's samples.
+            job.result.sensitivities = FieldSensitivities(runs, job.scenario);
+            job.result.samplesDrawn = std::numeric_limits<std::uint64_t>::max();
+        }
+    } catch (const std::exception& e) {
+        job.outcome.refused = true;
+        job.outcome.caption = "Error";
+        job.outcome.message = e.what();
     }
-    Runs.SetProgress(&StatusBar1);
-    if (o.refused) {
+}
+
+bool TMainSession::FinishLiveJob(std::unique_ptr<LiveJob> job) {
+    if (!job || job->generation != liveGeneration_) return false;
+    const int s = job->scenario;
+    if (!Runs.Result(s).ran) return false; // the results were cleared meanwhile
+    TComparisonGrid& grid = Runs.Grid();
+    if (job->outcome.refused) {
         // The figures stay those of the last run that succeeded; the column says why they are
-        // not current. This input is not tried again until it changes.
-        grid.SetNotCurrent(s, o.message);
-        liveInput_[size_t(s)] = CurrentLiveInput();
-        liveColumns_[size_t(s)] = Crops.Records();
+        // not current.
+        grid.SetNotCurrent(s, job->outcome.message);
+        liveColumns_[size_t(s)] = job->columns;
     } else {
+        if (!grid.HasBeforeLive(s)) grid.SetBeforeLive(s, job->undo.result);
+        Runs.SetResult(s, std::move(job->result));
         grid.SetNotCurrent(s, std::nullopt);
+        ++Runs.RunCount;
+        StatusBar1.SetPanelText(0, std::to_string(Runs.RunCount));
+        std::string time = liveStatus_.Panels[2];
+        if (CommonSeed()) time += ", " + CommonSeedNote();
+        StatusBar1.SetPanelText(2, time);
+        // The fields' results go to the columns' records when the columns still hold what was
+        // run (the user may have gone on meanwhile; the next run brings theirs), and to the
+        // columns as they stood, which an undo puts back.
+        const bool same = CurrentScenario() == s && CurrentLiveInput() == job->input;
+        for (size_t k = 0; k < job->fields.size(); ++k)
+            for (int f : {fCM, fCMSD, fGM, fGMSD}) {
+                const Value& v = job->fields[k].Get(f);
+                if (same) Crops.Crop(int(k) + 1).Record().Set(f, v);
+                if (k < job->columns.size() && job->columns[k]) job->columns[k]->Set(f, v);
+            }
+        liveColumns_[size_t(s)] = std::move(job->columns);
     }
-    liveUndo_ = std::move(undo);
+    liveUndo_ = std::move(job->undo);
+    return true;
+}
+
+bool TMainSession::LiveRun() {
+    auto job = TakeLiveJob();
+    if (!job) return false;
+    ExecuteLiveJob(*job);
+    FinishLiveJob(std::move(job));
     return true;
 }
 
@@ -94,6 +167,7 @@ bool TMainSession::UndoLive() {
     if (!CanUndoLive()) return false;
     LiveUndo u = std::move(*liveUndo_);
     liveUndo_.reset();
+    DropLiveJobs(); // a run of the change taken back must not land afterwards
     const int s = u.scenario;
     Crops.RestoreRecords(u.columns);
     Runs.SetResult(s, std::move(u.result));

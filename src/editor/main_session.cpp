@@ -307,6 +307,7 @@ void TMainSession::OpenFile(const std::string& fileName) {
     Runs.Grid().ClearAll();
     liveInput_.fill(std::nullopt);
     liveUndo_.reset();
+    DropLiveJobs();
     ComboBoxScenario.ItemIndex = 0;
 
     // The location edits take the file's location; the rule runs once when it differs.
@@ -402,7 +403,9 @@ RunOutcome TMainSession::BitBtn1Click() {
         prompts_.ShowMessage(o.caption, o.message);
         return o;
     }
-    // An explicit Run is the new point the changes are measured from.
+    // An explicit Run is the new point the changes are measured from; a live run still under
+    // way is not put in place after it.
+    DropLiveJobs();
     const int s = CurrentScenario();
     Runs.Grid().SetBeforeLive(s, std::nullopt);
     Runs.Grid().SetNotCurrent(s, std::nullopt);

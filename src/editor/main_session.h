@@ -184,16 +184,27 @@ public:
     // and the changes shown under the figures.
     bool LiveUpdate() const { return live_; }
     void SetLiveUpdate(bool on);
-    // Called after every handled event (the window) or action (the driver). While the option is
-    // on, the shown scenario has results and no edit holds text not yet stored: when its input
-    // (the run's fields and the farm's risk area) differs from what its results were last run
-    // from, it is run again with the common seed and its last iteration count, without any
-    // message box. A refused run marks the scenario not current (its refusal kept) and keeps its
-    // figures; a successful one clears the mark. True when it ran (successfully or not).
-    bool LiveRun();
-    // Whether LiveRun has something to run now.
+    // Whether a live run is called for: the option is on, the shown scenario has results, no
+    // edit holds text not yet stored, and what the scenario would now run from (the run's fields
+    // and the farm's risk area) differs from what its results were last run from. Checked after
+    // every handled event (the window) or action (the driver).
     bool LiveRunPending() const;
-    int LiveRunCount = 0; // runs made by LiveRun since the session began
+    // A live run in three steps, so that the window can run it on another thread while the user
+    // goes on typing. TakeLiveJob (this thread) copies everything the run needs; ExecuteLiveJob
+    // (any thread, one job at a time, never beside another run of this session) runs it on a
+    // workspace of its own, with the common seed and the scenario's last iteration count;
+    // FinishLiveJob (this thread) puts the result in place unless the farm was opened, cleared
+    // or run explicitly meanwhile: a refused run marks the scenario not current (its refusal
+    // kept, its figures those of the last run that succeeded), a successful one clears the mark.
+    // No message box either way. The next job, if the user changed more meanwhile, starts from
+    // the columns as they are then.
+    struct LiveJob;
+    std::unique_ptr<LiveJob> TakeLiveJob();
+    void ExecuteLiveJob(LiveJob& job);
+    bool FinishLiveJob(std::unique_ptr<LiveJob> job); // true when its result was put in place
+    // The three steps at once (the session driver, tests); true when a run was made.
+    bool LiveRun();
+    int LiveRunCount = 0; // live runs started since the session began
     // Ctrl+Z: the last change that ran live is taken back, its columns and its results as they
     // were before it (one level; not after a scenario switch, an explicit Run or a change of
     // the risk area). False when there is nothing to take back.
@@ -237,10 +248,33 @@ private:
     RunOutcome RunColumns(int iterations);
     // After a run of the shown scenario s: what it ran from becomes its new starting point.
     void RememberRunInput(int s);
+    // Results are about to be replaced from elsewhere (a file opened, an explicit Run): a live
+    // job under way is not put in place.
+    void DropLiveJobs() { ++liveGeneration_; }
     bool live_ = false;
     std::array<std::optional<LiveInput>, kScenarioCount + 1> liveInput_;
     std::array<std::vector<std::optional<FieldRecord>>, kScenarioCount + 1> liveColumns_;
     std::optional<LiveUndo> liveUndo_;
+    std::uint64_t liveGeneration_ = 0;
+    // The live runs' own engine and status panels: only the job under way touches them.
+    std::unique_ptr<RunWorkspace> liveRuns_;
+    TStatusBarModel liveStatus_;
+};
+
+// A live run's copy of everything it needs, and what it left.
+struct TMainSession::LiveJob {
+    int scenario = 0;
+    std::uint64_t generation = 0;
+    LiveInput input;                                       // what it runs from
+    std::vector<std::optional<FieldRecord>> columns;       // the columns as they stood
+    std::vector<FieldRecord> fields;                       // the run's fields; results go here
+    std::vector<std::string> headers;
+    int iterations = 0;
+    std::optional<uint32_t> seed;
+    std::array<std::string, 3> targets;                    // rows 10..12 as typed
+    LiveUndo undo;                                         // the state before it
+    RunOutcome outcome;
+    ScenarioResult result;
 };
 
 } // namespace acremark

@@ -160,6 +160,7 @@ TMainForm::TMainForm(TMainSession& session, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    liveWorker_.reset(); // waits for a live run under way
     // Closing the window moves the focus out of its edits; nothing may reach the model then.
     syncing_ = true;
     if (prompts_) prompts_->BeforeMessage = nullptr;
@@ -484,14 +485,36 @@ void TMainForm::LiveUpdateClick(bool on) {
 }
 
 void TMainForm::LiveTick() {
-    bool ran = false;
-    Guarded(&session_.Crops.Prompter(), this, [&] { ran = session_.LiveRun(); });
-    if (!ran) return;
-    if (chartForm_) chartForm_->LiveResults();
-    SyncAll();
+    if (liveJob_) return; // when it ends, the latest change is looked at again
+    std::unique_ptr<TMainSession::LiveJob> job;
+    Guarded(&session_.Crops.Prompter(), this, [&] { job = session_.TakeLiveJob(); });
+    if (!job) return;
+    liveJob_ = std::move(job);
+    TMainSession::LiveJob* j = liveJob_.get();
+    if (!liveWorker_) liveWorker_ = std::make_unique<TBackgroundWorker>();
+    liveWorker_->Start([this, j] {
+        session_.ExecuteLiveJob(*j);
+        QMetaObject::invokeMethod(this, &TMainForm::LiveFinished, Qt::QueuedConnection);
+    });
+}
+
+void TMainForm::LiveFinished() {
+    if (!liveJob_) return; // already finished by WaitForLiveRun
+    liveWorker_->Wait();
+    bool shown = false;
+    Guarded(&session_.Crops.Prompter(), this,
+            [&] { shown = session_.FinishLiveJob(std::move(liveJob_)); });
+    liveJob_.reset();
+    if (shown && chartForm_) chartForm_->LiveResults();
+    SyncAll(); // the status bar; and the next run when the user changed more meanwhile
+}
+
+void TMainForm::WaitForLiveRun() {
+    if (liveJob_) LiveFinished();
 }
 
 void TMainForm::UndoLiveClick() {
+    WaitForLiveRun();
     bool undone = false;
     Handle([&] { undone = session_.UndoLive(); });
     if (undone && chartForm_) chartForm_->LiveResults();
@@ -653,6 +676,7 @@ void TMainForm::Handle(const std::function<void()>& body) {
 }
 
 void TMainForm::Run(const std::function<RunOutcome()>& run) {
+    WaitForLiveRun(); // one run at a time: the random generator is the program's
     Handle([&] {
         RunOutcome o;
         {

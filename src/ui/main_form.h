@@ -5,6 +5,7 @@
 // the buttons at the left, the context menu and the status bar.
 
 #include "editor/main_session.h"
+#include "ui/background_worker.h"
 #include "results/reports.h"
 
 #include <QMainWindow>
@@ -107,10 +108,15 @@ public:
     // "Update results as I type" (checked while the session's option is on).
     QAction* ActionLiveUpdate = nullptr;
     void LiveUpdateClick(bool on);
-    // Runs the shown scenario again when an edit calls for it (the option on) and shows the
-    // results; the window calls it from a zero timer after each handled event, so a burst of
-    // events gives one run. Public for tests, which call it instead of waiting.
+    // Starts the live run an edit calls for (the option on) on a thread of its own; the window
+    // calls it from a zero timer after each handled event, so a burst of events gives one run,
+    // and while one runs the user goes on typing: when it ends, its results are shown and the
+    // latest change, if any, runs next.
     void LiveTick();
+    // Whether a live run is under way; waits for it to end and shows its results (before an
+    // explicit Run, and when the window goes).
+    bool LiveRunning() const { return liveJob_ != nullptr; }
+    void WaitForLiveRun();
     // Ctrl+Z outside a typed edit: the last change that ran live is taken back.
     void UndoLiveClick();
     std::array<QLabel*, 39> RowLabels{}; // 1..38
@@ -165,6 +171,9 @@ private:
     QMenu* recentMenu_ = nullptr;
     QTimer* timer_ = nullptr;
     QTimer* liveTimer_ = nullptr; // zero interval, single shot: the pending live run
+    std::unique_ptr<TMainSession::LiveJob> liveJob_; // the live run under way
+    std::unique_ptr<TBackgroundWorker> liveWorker_;   // ... and the thread it runs on
+    void LiveFinished();
     bool syncing_ = false;
     bool built_ = false;
     bool blink_ = false;

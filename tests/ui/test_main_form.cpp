@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -329,58 +330,79 @@ TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
         focusAndType(col, tag, text);
         enter();
     };
+    // The window's events until the live run under way (if any) has ended and nothing more is
+    // called for.
+    auto settle = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            QCoreApplication::processEvents();
+            if (!w.form->LiveRunning() && !w.session.LiveRunPending()) break;
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+    };
+    auto sensitivities = [&] {
+        std::vector<double> r;
+        for (const FieldSensitivity& f : FieldSensitivities(w.session.Runs, 1))
+            r.insert(r.end(), {f.yieldR, f.priceR});
+        return r;
+    };
     // Nothing runs before the scenario has results.
     commit(1, 2, "120");
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, 0);
 
     QTest::mouseClick(w.form->RadioGroupIteration[0], Qt::LeftButton); // 1000 iterations
-    // Back from the comparison window the run showed, the mouse off the buttons (which take
-    // the focus when it passes over them).
     const auto ran = column();
     const size_t messages = w.prompts.Shown.size();
 
     // Typing alone runs nothing; the committed value does, after the events already queued.
     focusAndType(1, 2, "150");
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, 0);
     enter();
     EXPECT_EQ(w.session.LiveRunCount, 0) << "the run waits for the event loop";
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, 1);
     const auto after150 = column();
     EXPECT_NE(after150, ran);
     ASSERT_TRUE(w.session.Runs.Grid().ChangeSinceRun(1, GridRow::CMMean));
     EXPECT_TRUE(w.session.Runs.Grid().ChangeSinceRun(1, GridRow::CMMean)->better);
+    const auto sensitivities150 = sensitivities();
+    EXPECT_EQ(sensitivities150.size(), 4u) << "the ranking window's tornado follows live runs";
 
-    // Three quick edits: one run, with all three.
+    // Three quick edits before the events are handled: one run, with all three.
     commit(1, 6, "25");
     commit(2, 2, "90");
     commit(2, 11, "9");
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, 2);
     const auto afterThree = column();
+    EXPECT_NE(afterThree, after150);
     w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) + "/chart_form_live.png");
 
-    EXPECT_EQ(FieldSensitivities(w.session.Runs, 1).size(), 2u) << "the live run's samples";
     // Ctrl+Z takes the last run change back: the three values and their results.
     w.form->UndoLiveClick();
-    EXPECT_TRUE(FieldSensitivities(w.session.Runs, 1).empty())
-        << "the engine holds the samples of the change taken back, not of the result put back";
     EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fAcres), 100.0);
     EXPECT_EQ(w.session.Crops.Crop(2).Record().AsFloat(fPriceMost), 8.0);
     EXPECT_EQ(w.session.Crops.Crop(1).Record().AsFloat(fYieldLow), 20.0);
     EXPECT_EQ(w.session.Crops.Crop(1).Record().AsFloat(fAcres), 150.0);
     EXPECT_EQ(column(), after150);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(sensitivities(), sensitivities150);
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, 2) << "taking back runs nothing";
     EXPECT_FALSE(w.session.CanUndoLive()) << "one level";
 
-    // The live figures are those of an explicit Run of the same input.
+    // While a run is under way the window takes the next edits at once; only the latest state
+    // runs next: two runs in all, the second with everything, and its figures are those of an
+    // explicit Run of the same input.
     commit(1, 6, "25");
+    QCoreApplication::processEvents(); // the zero timer: the run starts on its own thread
+    ASSERT_TRUE(w.form->LiveRunning());
     commit(2, 2, "90");
     commit(2, 11, "9");
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.form->LiveRunning()) << "editing did not wait for the run";
+    settle();
+    EXPECT_EQ(w.session.LiveRunCount, 4);
     EXPECT_EQ(column(), afterThree);
     w.form->BitBtn1Click();
     EXPECT_EQ(column(), afterThree);
@@ -390,7 +412,7 @@ TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
     // A refused run: no message, the column greyed with its reason, the figures kept.
     const int runs = w.session.LiveRunCount;
     commit(2, 8, "10"); // the most likely yield below the worst
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_EQ(w.session.LiveRunCount, runs + 1);
     EXPECT_EQ(w.prompts.Shown.size(), messages) << "a live run shows no message box";
     ASSERT_TRUE(w.session.Runs.Grid().NotCurrent(1));
@@ -400,9 +422,17 @@ TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
     w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) +
                                        "/chart_form_not_current.png");
     commit(2, 8, "40");
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_FALSE(w.session.Runs.Grid().NotCurrent(1)) << "a run that succeeds clears the mark";
     EXPECT_EQ(column(), afterThree);
+
+    // Results cleared while a run is under way: it does not bring them back.
+    commit(1, 2, "160");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.form->LiveRunning());
+    w.chartForm->ClearAllScenarios();
+    settle();
+    EXPECT_FALSE(w.session.Runs.Grid().HasResults(1));
 }
 
 TEST(SeedDialog, ShowsTheSeedDrawsANewOneAndTakesOnlyWholeNumbersInRange) {
