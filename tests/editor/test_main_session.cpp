@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 using namespace acremark;
@@ -430,3 +431,60 @@ TEST(StatusBar, SpectralBarAndPanelText) {
 }
 
 } // namespace
+
+// A live run on another thread while the user goes on editing: the run stands for the columns
+// as they were when it was taken (its figures equal an explicit run of them), the fields'
+// results reach the columns only when they still hold what was run, and the edit made meanwhile
+// is what runs next. A run that ends after an explicit Run is not put in place.
+TEST_F(SessionTest, ALiveRunOnAnotherThreadStandsForTheColumnsItWasTakenFrom) {
+    LocateBrown();
+    s.SetCommonSeed(2024u);
+    s.SetLiveUpdate(true);
+    for (int k : {1, 2}) {
+        ChooseCrop(k, k == 1 ? 2 : 9);
+        for (auto [field, text] : {std::pair{fAcres, "100"}, {fYieldLow, "20"}, {fYieldMost, "40"},
+                                   {fYieldHigh, "60"}, {fPriceLow, "6"}, {fPriceMost, "8"},
+                                   {fPriceHigh, "12"}})
+            Type(k, field, text);
+    }
+    EXPECT_FALSE(s.LiveRunPending()) << "no results yet";
+    ASSERT_FALSE(s.RadioGroupIterationClick(0).refused);
+    auto grid = [&] {
+        std::vector<std::string> t;
+        for (int row = 3; row <= 12; ++row)
+            t.push_back(s.Runs.Grid().Cell(1, row));
+        return t;
+    };
+
+    Type(1, fAcres, "150");
+    ASSERT_TRUE(s.LiveRunPending());
+    auto job = s.TakeLiveJob();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(s.LiveRunPending()) << "taken: the same input is not taken twice";
+    std::thread worker([&] { s.ExecuteLiveJob(*job); });
+    Type(2, fAcres, "300"); // typed while the run is under way
+    worker.join();
+    const double cmBefore = Num(1, fCM);
+    ASSERT_TRUE(s.FinishLiveJob(std::move(job)));
+    const auto live150 = grid();
+    EXPECT_EQ(Num(1, fCM), cmBefore) << "the columns moved on: their results wait for their run";
+    EXPECT_TRUE(s.LiveRunPending()) << "the edit made meanwhile runs next";
+
+    // The same columns run explicitly give the same figures.
+    Type(2, fAcres, "100");
+    EXPECT_FALSE(s.LiveRunPending()) << "back to what was run";
+    s.BitBtn1Click();
+    EXPECT_EQ(grid(), live150);
+
+    // A run still under way when an explicit Run is made is dropped.
+    Type(2, fAcres, "300");
+    job = s.TakeLiveJob();
+    ASSERT_TRUE(job);
+    std::thread late([&] { s.ExecuteLiveJob(*job); });
+    late.join();
+    Type(2, fAcres, "100");
+    s.BitBtn1Click();
+    EXPECT_FALSE(s.FinishLiveJob(std::move(job)));
+    EXPECT_EQ(grid(), live150);
+    EXPECT_EQ(s.LiveRunCount, 2);
+}
