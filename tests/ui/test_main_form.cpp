@@ -2,9 +2,11 @@
 #include "data/risk_data.h"
 #include "editor/scripted_prompts.h"
 #include "print/print_object.h"
+#include "print/qt_text.h"
 #include "report_recorder.h"
 #include "results/sim_chart.h"
 #include "ui/chart_form.h"
+#include "ui/comparison_grid_view.h"
 #include "ui/crop_column.h"
 #include "ui/ini_settings.h"
 #include "ui/main_form.h"
@@ -30,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -421,6 +425,17 @@ TEST(MainForm, ResultsFollowTheEditsWhileTheOptionIsOn) {
     EXPECT_EQ(column(), afterThree);
     w.chartForm->grab().toImage().save(QString(ACREMARK_BINARY_DIR) +
                                        "/chart_form_not_current.png");
+    {
+        // The greyed figures say why in their tooltip.
+        auto* view = w.chartForm->sgScenario;
+        const QRect cell = view->visualRect(view->model()->index(Row(GridRow::GMStd), 1));
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        view->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view->viewport(), &help);
+        EXPECT_TRUE(QToolTip::text().contains(Q(*w.session.Runs.Grid().NotCurrent(1))))
+            << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    }
     commit(2, 8, "40");
     settle();
     EXPECT_FALSE(w.session.Runs.Grid().NotCurrent(1)) << "a run that succeeds clears the mark";
