@@ -131,12 +131,15 @@ std::optional<std::string> TComparisonGrid::SetTargetText(int row, const std::st
     if (text.empty() || text == "-" || text == ".") return std::nullopt;
     auto v = ParseDouble(text, DecimalChar(separators));
     if (!v) return "'" + text + "' is not a valid floating point value";
-    for (int s = 1; s <= kScenarioCount; ++s) {
-        ScenarioResult& r = results_[size_t(s)];
-        if (!r.HasResults()) continue;
+    auto evaluate = [&](ScenarioResult& r) {
+        if (!r.HasResults()) return;
         r.grid[size_t(row)] = row == Row(GridRow::MarginAtChance)
                                   ? MarginAtChance(r.gmCurve.data(), *v)
                                   : ChanceBelow(r.gmCurve.data(), *v);
+    };
+    for (int s = 1; s <= kScenarioCount; ++s) {
+        evaluate(results_[size_t(s)]);
+        if (beforeLive_[size_t(s)]) evaluate(*beforeLive_[size_t(s)]);
     }
     return std::nullopt;
 }
@@ -154,6 +157,9 @@ void TComparisonGrid::SetNotCurrent(int s, std::optional<std::string> refusal) {
 }
 
 void TComparisonGrid::SetBeforeLive(int s, std::optional<ScenarioResult> before) {
+    // Its figures under today's targets; typing a target keeps them up to date.
+    if (before && before->HasResults())
+        if (auto t = ReadTargets()) FillColumn(*before, *t);
     beforeLive_.at(size_t(s)) = std::move(before);
 }
 
@@ -162,10 +168,7 @@ std::optional<TComparisonGrid::FigureChange> TComparisonGrid::ChangeSinceRun(int
     if (s < 1 || s > kScenarioCount || Row(row) < Row(GridRow::CMMean)) return std::nullopt;
     const auto& kept = beforeLive_[size_t(s)];
     if (!kept) return std::nullopt;
-    // The kept result's figures under today's targets (they may have been typed since).
-    ScenarioResult before = *kept;
-    if (auto t = ReadTargets()) FillColumn(before, *t);
-    const auto was = before.grid[size_t(Row(row))];
+    const auto was = kept->grid[size_t(Row(row))];
     const auto now = Value(s, row);
     if (!was || !now || GridCellText(row, was, separators) == GridCellText(row, now, separators))
         return std::nullopt;

@@ -458,6 +458,69 @@ TEST(ComparisonGrid, BreakevenPositionsTargetsAndClearing) {
     EXPECT_FALSE(results[2].outputs);
 }
 
+// The change of each figure since the last explicit Run, shown under it while results follow
+// the edits: the direction that is good for the farm per row, none where the shown text is the
+// same, and the kept figures re-evaluated when a target is typed.
+TEST(ComparisonGrid, ChangesSinceTheLastExplicitRunFollowTheTargets) {
+    ScenarioResults results;
+    TComparisonGrid grid(results);
+    auto result = [](double step, double cmMean, double spread) {
+        ScenarioResult r;
+        r.ran = true;
+        for (int k = 1; k <= 1000; ++k)
+            r.gmCurve[size_t(k)] = step * (k - 300);
+        r.cmMean = cmMean;
+        r.cmStd = spread;
+        r.gmMean = cmMean - 1000;
+        r.gmStd = spread;
+        return r;
+    };
+    grid.SetTargetText(10, "20000");
+    grid.SetTargetText(11, "10000");
+    grid.SetTargetText(12, "10");
+    auto put = [&](ScenarioResult r) {
+        TComparisonGrid::FillColumn(r, *grid.ReadTargets());
+        results[3] = std::move(r);
+    };
+    put(result(100, 50000, 20000));
+    grid.SetBeforeLive(3, results[3]);
+    EXPECT_FALSE(grid.ChangeSinceRun(3, GridRow::CMMean)) << "nothing changed yet";
+    // A better run: a higher mean, a wider spread, a wider curve (a lower chance of a loss).
+    put(result(120, 52000, 25000));
+    struct Case {
+        GridRow row;
+        const char* text;
+        bool better;
+    };
+    const Case cases[] = {
+        {GridRow::CMMean, "+$2,000", true},       {GridRow::CMStd, "+$5,000", false},
+        {GridRow::CMVariation, "+8.08%", false},  {GridRow::GMMean, "+$2,000", true},
+        {GridRow::ChanceBelowZero, "0.00%", true}, {GridRow::ChanceBelowTarget1, "-3.33%", true},
+        {GridRow::MarginAtChance, "-$4,000", false},
+    };
+    for (const Case& c : cases) {
+        auto change = grid.ChangeSinceRun(3, c.row);
+        if (std::string(c.text) == "0.00%") {
+            EXPECT_FALSE(change) << "both show 30.00%: no change is written";
+            continue;
+        }
+        ASSERT_TRUE(change) << Row(c.row);
+        EXPECT_EQ(TComparisonGrid::ChangeText(c.row, change->delta, grid.separators), c.text)
+            << Row(c.row);
+        EXPECT_EQ(change->better, c.better) << Row(c.row);
+    }
+    // A target typed: the kept figures are those the explicit Run would show now.
+    grid.SetTargetText(10, "30000");
+    ASSERT_TRUE(grid.ChangeSinceRun(3, GridRow::ChanceBelowTarget1));
+    EXPECT_EQ(TComparisonGrid::ChangeText(GridRow::ChanceBelowTarget1,
+                                          grid.ChangeSinceRun(3, GridRow::ChanceBelowTarget1)->delta,
+                                          grid.separators),
+              "-5.00%"); // 60.00% then, 55.00% now
+    grid.SetBeforeLive(3, std::nullopt);
+    EXPECT_FALSE(grid.ChangeSinceRun(3, GridRow::CMMean)) << "an explicit Run: none";
+    EXPECT_FALSE(grid.ChangeSinceRun(4, GridRow::CMMean)) << "a scenario without results";
+}
+
 TEST(ComparisonGrid, RowSentencesAroundTheTargets) {
     const NumberSeparators comma{",", "."};
     struct Case {
