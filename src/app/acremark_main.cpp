@@ -2,6 +2,7 @@
 // reference tables load before the main window shows), the comparison window, the copy dialog,
 // the help viewer, the malt barley dialog and the welcome window, then runs the event loop
 // until the main window closes.
+#include "base/large_memory.h"
 #include "data/reference_tables.h"
 #include "editor/main_session.h"
 #include "help/app_errors.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         QMessageBox::critical(nullptr, "Error", message);
         return 1;
     }
+    // While the windows come up and the user reads them, the memory of the first runs (the
+    // window's engine and the live what-if's) is faulted in on another core.
+    PrepareLargeMemory(kPreparedLargeBytes);
     session.DocumentsFolder =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     QLocale locale;

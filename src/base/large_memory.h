@@ -18,12 +18,15 @@ void* AcquireLargeBlock(std::size_t bytes);
 // Gives a block back for reuse; `bytes` as asked for.
 void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
 // Maps `bytes` of large memory at once and has its pages faulted in on a thread of its own, so
-// that the first blocks acquired afterwards (the reference tables', the first run's) are ready
-// when they are first written. Called once as the program starts loading its tables; later
-// calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for.
+// that the blocks acquired afterwards are ready when they are first written. The desktop program
+// calls it once its tables are loaded (the user takes seconds before the first Run); later
+// calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for. (Not
+// for a process that runs at once: the faulting thread would compete with the run and with
+// the loading for the second core and the memory.)
 void PrepareLargeMemory(std::size_t bytes);
-// What the program prepares: the tables' and the largest run's blocks, with room to spare.
-inline constexpr std::size_t kPreparedLargeBytes = std::size_t(48) << 20;
+// What the program prepares: the tables' blocks and those of the largest run on both engines
+// (the window's and the live what-if's), with room to spare.
+inline constexpr std::size_t kPreparedLargeBytes = std::size_t(64) << 20;
 
 // Blocks of this size and more are large.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t(256) << 10;

@@ -1,7 +1,5 @@
 #include "data/reference_tables.h"
 
-#include "base/large_memory.h"
-
 #include "data/cp1252.h"
 #include "data/input_file.h"
 
@@ -621,9 +619,6 @@ void TReferenceTables::LoadTable(RefTable t, std::span<const uint8_t> bytes) {
 }
 
 TReferenceTables TReferenceTables::LoadFromFolder(const std::string& folder) {
-    // The program is about to load its tables and then run: their large blocks and those of
-    // the first run are faulted in meanwhile, on another core.
-    PrepareLargeMemory(kPreparedLargeBytes);
     TReferenceTables tables;
     for (RefTable t : kRefTables) {
         const std::string file = RefTableFileName(t);
