@@ -54,4 +54,25 @@ template <class T> struct LargeAllocator {
 
 template <class T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
+// n values of a trivial type in large memory, left uninitialised: for arrays that the caller
+// writes in full before it reads them, where zeroing megabytes first would only cost time.
+template <class T> class LargeBuffer {
+public:
+    explicit LargeBuffer(std::size_t n) : n_(n), p_(n ? LargeAllocator<T>().allocate(n) : nullptr) {}
+    ~LargeBuffer() {
+        if (p_) LargeAllocator<T>().deallocate(p_, n_);
+    }
+    LargeBuffer(const LargeBuffer&) = delete;
+    LargeBuffer& operator=(const LargeBuffer&) = delete;
+
+    T* data() { return p_; }
+    T& operator[](std::size_t i) { return p_[i]; }
+    const T& operator[](std::size_t i) const { return p_[i]; }
+    std::size_t size() const { return n_; }
+
+private:
+    std::size_t n_;
+    T* p_;
+};
+
 } // namespace acremark

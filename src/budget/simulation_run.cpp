@@ -336,7 +336,9 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     // samples, summed in column order, over the sum of their acres (the sums themselves when
     // the crop has no acres).
     const size_t N1 = size_t(N) + 1;
-    LargeVector<double> avgY(averaged.size() * N1), avgH(averaged.size() * N1);
+    // Each part of the iterations starts its own stretch of the averages at zero and writes
+    // every per-acre margin of its stretch, so none of these is zeroed beforehand.
+    LargeBuffer<double> avgY(averaged.size() * N1), avgH(averaged.size() * N1);
     std::vector<double> sumAcres(averaged.size());
     for (size_t c = 0; c < averaged.size(); ++c)
         for (int f : averaged[c])
@@ -344,7 +346,7 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
 
     // Field by field, each field's figures are added to every iteration's farm totals (zero
     // after Setup); per iteration the totals thus take the fields in column order.
-    LargeVector<double> CMf(static_cast<size_t>(n) * N1), GMf(static_cast<size_t>(n) * N1);
+    LargeBuffer<double> CMf(static_cast<size_t>(n) * N1), GMf(static_cast<size_t>(n) * N1);
     auto at = [N1](int f, int j) { return size_t(f) * N1 + size_t(j); };
     double* Y1 = sim.Y[1];
     double* Y2 = sim.Y[2];
@@ -358,6 +360,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
         for (size_t c = 0; c < averaged.size(); ++c) {
             double* ya = &avgY[c * N1];
             double* ha = &avgH[c * N1];
+            std::fill(ya + from, ya + to + 1, 0.0);
+            std::fill(ha + from, ha + to + 1, 0.0);
             for (int f : averaged[c]) {
                 const double a = acres[size_t(f)];
                 const double* xy = sim.X[f + 1];
