@@ -137,13 +137,28 @@ bool TMainSession::FinishLiveJob(std::unique_ptr<LiveJob> job) {
         // The fields' results go to the columns' records when the columns still hold what was
         // run (the user may have gone on meanwhile; the next run brings theirs), and to the
         // columns as they stood, which an undo puts back.
-        const bool same = CurrentScenario() == s && CurrentLiveInput() == job->input;
-        for (size_t k = 0; k < job->fields.size(); ++k)
+        // A scenario switched away from meanwhile keeps its records in the store: they get
+        // theirs there, field by field where the field is still what was run.
+        const bool shown = CurrentScenario() == s;
+        const bool same = shown && CurrentLiveInput() == job->input;
+        for (size_t k = 0; k < job->fields.size(); ++k) {
+            const int id = int(k) + 1;
+            std::optional<FieldRecord> stored;
+            if (!shown)
+                if (const FieldRecord* r = dmRisk.cdsRisk.Locate(s, id)) {
+                    FieldRecord input = *r;
+                    for (int f : {fCM, fCMSD, fGM, fGMSD, fDescription})
+                        input.Clear(f);
+                    if (input == job->input.fields[k]) stored = *r;
+                }
             for (int f : {fCM, fCMSD, fGM, fGMSD}) {
                 const Value& v = job->fields[k].Get(f);
-                if (same) Crops.Crop(int(k) + 1).Record().Set(f, v);
+                if (same) Crops.Crop(id).Record().Set(f, v);
+                if (stored) stored->Set(f, v);
                 if (k < job->columns.size() && job->columns[k]) job->columns[k]->Set(f, v);
             }
+            if (stored) dmRisk.cdsRisk.Post(*stored);
+        }
         liveColumns_[size_t(s)] = std::move(job->columns);
     }
     liveUndo_ = std::move(job->undo);

@@ -487,4 +487,18 @@ TEST_F(SessionTest, ALiveRunOnAnotherThreadStandsForTheColumnsItWasTakenFrom) {
     EXPECT_FALSE(s.FinishLiveJob(std::move(job)));
     EXPECT_EQ(grid(), live150);
     EXPECT_EQ(s.LiveRunCount, 2);
+
+    // A run that ends after its scenario was switched away from: its fields' results reach the
+    // records in the store, as an explicit run of them would give them.
+    Type(1, fAcres, "170");
+    job = s.TakeLiveJob();
+    ASSERT_TRUE(job);
+    s.ExecuteLiveJob(*job);
+    s.ComboBoxScenarioChange(2); // blank: the copy question is answered no
+    ASSERT_TRUE(s.FinishLiveJob(std::move(job)));
+    const double liveCM = s.dmRisk.cdsRisk.Locate(1, 1)->AsFloat(fCM);
+    s.ComboBoxScenarioChange(1);
+    EXPECT_EQ(Num(1, fCM), liveCM);
+    s.BitBtn1Click();
+    EXPECT_EQ(Num(1, fCM), liveCM);
 }
