@@ -116,9 +116,16 @@ void TMainSession::ExecuteLiveJob(LiveJob& job) {
 }
 
 bool TMainSession::FinishLiveJob(std::unique_ptr<LiveJob> job) {
-    if (!job || job->generation != liveGeneration_) return false;
+    if (!job) return false;
     const int s = job->scenario;
-    if (!Runs.Result(s).ran) return false; // the results were cleared meanwhile
+    if (job->generation != liveGeneration_ || !Runs.Result(s).ran) {
+        // Dropped (an explicit Run, an Open, a Clear, an undo or the option switched off came
+        // first): unless something else has taken its place, the scenario stands again for
+        // what its results were run from.
+        auto& last = liveInput_[size_t(s)];
+        if (last && *last == job->input) last = job->undo.input;
+        return false;
+    }
     TComparisonGrid& grid = Runs.Grid();
     if (job->outcome.refused) {
         // The figures stay those of the last run that succeeded; the column says why they are

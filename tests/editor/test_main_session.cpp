@@ -501,4 +501,15 @@ TEST_F(SessionTest, ALiveRunOnAnotherThreadStandsForTheColumnsItWasTakenFrom) {
     EXPECT_EQ(Num(1, fCM), liveCM);
     s.BitBtn1Click();
     EXPECT_EQ(Num(1, fCM), liveCM);
+
+    // The option switched off while a run is under way: the run is dropped, and switched on
+    // again the scenario's change since its results is still waiting to run.
+    Type(1, fAcres, "180");
+    job = s.TakeLiveJob();
+    ASSERT_TRUE(job);
+    s.SetLiveUpdate(false);
+    s.ExecuteLiveJob(*job);
+    EXPECT_FALSE(s.FinishLiveJob(std::move(job)));
+    s.SetLiveUpdate(true);
+    EXPECT_TRUE(s.LiveRunPending());
 }
