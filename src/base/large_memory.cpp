@@ -1,6 +1,5 @@
 #include "base/large_memory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>

@@ -25,18 +25,20 @@ void TMainSession::SetLiveUpdate(bool on) {
     }
 }
 
+FieldRecord TMainSession::RunInputOf(FieldRecord r) {
+    for (int f : kFieldResults)
+        r.Clear(f);
+    r.Clear(fDescription);
+    return r;
+}
+
 TMainSession::LiveInput TMainSession::CurrentLiveInput() const {
     LiveInput in;
     in.riskAreaIndex = RiskAreaIndex();
     const int n = Crops.RunFieldCount();
     in.fields.reserve(size_t(n));
-    for (int k = 1; k <= n; ++k) {
-        FieldRecord r = Crops.Crop(k).Record();
-        // What the run writes back is not its input, nor is the field's description.
-        for (int f : {fCM, fCMSD, fGM, fGMSD, fDescription})
-            r.Clear(f);
-        in.fields.push_back(std::move(r));
-    }
+    for (int k = 1; k <= n; ++k)
+        in.fields.push_back(RunInputOf(Crops.Crop(k).Record()));
     return in;
 }
 
@@ -45,16 +47,23 @@ void TMainSession::RememberRunInput(int s) {
     liveColumns_[size_t(s)] = Crops.Records();
 }
 
-bool TMainSession::LiveRunPending() const {
-    if (!live_ || !dataModule_ || Closed || Crops.ScenarioNo == 0) return false;
+std::optional<TMainSession::LiveInput> TMainSession::ChangedLiveInput() const {
+    if (!live_ || !dataModule_ || Closed || Crops.ScenarioNo == 0) return std::nullopt;
     const int s = CurrentScenario();
-    if (!Runs.Result(s).ran || Crops.EditPending()) return false;
+    if (!Runs.Result(s).ran || Crops.EditPending()) return std::nullopt;
+    LiveInput in = CurrentLiveInput();
     const auto& last = liveInput_[size_t(s)];
-    return !last || !(*last == CurrentLiveInput());
+    if (last && *last == in) return std::nullopt;
+    return in;
+}
+
+bool TMainSession::LiveRunPending() const {
+    return ChangedLiveInput().has_value();
 }
 
 std::unique_ptr<TMainSession::LiveJob> TMainSession::TakeLiveJob() {
-    if (!LiveRunPending()) return nullptr;
+    std::optional<LiveInput> input = ChangedLiveInput();
+    if (!input) return nullptr;
     const int s = CurrentScenario();
     if (!liveInput_[size_t(s)]) {
         // Results this session did not run from the columns (none are known to differ): they
@@ -65,13 +74,9 @@ std::unique_ptr<TMainSession::LiveJob> TMainSession::TakeLiveJob() {
     auto job = std::make_unique<LiveJob>();
     job->scenario = s;
     job->generation = liveGeneration_;
-    job->input = CurrentLiveInput();
+    job->input = std::move(*input);
     job->columns = Crops.Records();
-    const int n = Crops.RunFieldCount();
-    for (int k = 1; k <= n; ++k) {
-        job->fields.push_back(Crops.Crop(k).Record());
-        job->headers.push_back(Crops.Crop(k).Section.Text);
-    }
+    ShownRunFields(job->fields, job->headers);
     job->iterations = Runs.Result(s).iterations;
     job->seed = RunSeed ? RunSeed : CommonSeed();
     for (int row = 10; row <= 12; ++row)
@@ -152,13 +157,10 @@ bool TMainSession::FinishLiveJob(std::unique_ptr<LiveJob> job) {
             const int id = int(k) + 1;
             std::optional<FieldRecord> stored;
             if (!shown)
-                if (const FieldRecord* r = dmRisk.cdsRisk.Locate(s, id)) {
-                    FieldRecord input = *r;
-                    for (int f : {fCM, fCMSD, fGM, fGMSD, fDescription})
-                        input.Clear(f);
-                    if (input == job->input.fields[k]) stored = *r;
-                }
-            for (int f : {fCM, fCMSD, fGM, fGMSD}) {
+                if (const FieldRecord* r = dmRisk.cdsRisk.Locate(s, id);
+                    r && RunInputOf(*r) == job->input.fields[k])
+                    stored = *r;
+            for (int f : kFieldResults) {
                 const Value& v = job->fields[k].Get(f);
                 if (same) Crops.Crop(id).Record().Set(f, v);
                 if (stored) stored->Set(f, v);

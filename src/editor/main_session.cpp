@@ -414,13 +414,9 @@ RunOutcome TMainSession::BitBtn1Click() {
 }
 
 RunOutcome TMainSession::RunColumns(int iterations) {
-    const int n = Crops.RunFieldCount();
     std::vector<FieldRecord> fields;
     RunRequest req;
-    for (int k = 1; k <= n; ++k) {
-        fields.push_back(Crops.Crop(k).Record());
-        req.headers.push_back(Crops.Crop(k).Section.Text);
-    }
+    ShownRunFields(fields, req.headers);
     req.scenario = CurrentScenario();
     req.fields = &fields;
     req.riskAreaIndex = ComboBoxRiskArea.ItemIndex;
@@ -430,11 +426,20 @@ RunOutcome TMainSession::RunColumns(int iterations) {
     if (o.refused) return o;
     if (CommonSeed()) StatusBar1.SetPanelText(2, StatusBar1.Panels[2] + ", " + CommonSeedNote());
     // The results belong to the columns' records; they reach the store with the columns.
-    for (int k = 1; k <= n; ++k)
-        for (int f : {fCM, fCMSD, fGM, fGMSD})
-            Crops.Crop(k).Record().Set(f, fields[size_t(k - 1)].Get(f));
+    for (size_t k = 0; k < fields.size(); ++k)
+        for (int f : kFieldResults)
+            Crops.Crop(int(k) + 1).Record().Set(f, fields[k].Get(f));
     RememberRunInput(req.scenario);
     return o;
+}
+
+void TMainSession::ShownRunFields(std::vector<FieldRecord>& fields,
+                                  std::vector<std::string>& headers) const {
+    const int n = Crops.RunFieldCount();
+    for (int k = 1; k <= n; ++k) {
+        fields.push_back(Crops.Crop(k).Record());
+        headers.push_back(Crops.Crop(k).Section.Text);
+    }
 }
 
 RunOutcome TMainSession::RadioGroupIterationClick(int index) {

@@ -242,7 +242,16 @@ private:
         ScenarioResult result;
         std::optional<std::string> notCurrent;
     };
+    // What the run writes back into a field record.
+    static constexpr std::array<int, 4> kFieldResults{fCM, fCMSD, fGM, fGMSD};
+    // A field record as a run's input: without what the run writes back, nor the description.
+    static FieldRecord RunInputOf(FieldRecord r);
     LiveInput CurrentLiveInput() const;
+    // The shown scenario's input when it differs from what its results were last run from and
+    // a live run is called for (see LiveRunPending); none otherwise.
+    std::optional<LiveInput> ChangedLiveInput() const;
+    // The run's fields as the columns hold them, with each column's header text.
+    void ShownRunFields(std::vector<FieldRecord>& fields, std::vector<std::string>& headers) const;
     // Runs the shown columns as they stand with that many iterations; on success the fields get
     // their results and the run's input is remembered.
     RunOutcome RunColumns(int iterations);

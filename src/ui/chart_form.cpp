@@ -310,9 +310,7 @@ void TChartForm::ShowForm() {
 }
 
 void TChartForm::ShowResults() {
-    GridChanged();
-    ChartLayout();
-    ChartRedraw();
+    LiveResults();
     ShowForm();
 }
 
