@@ -1,24 +1,66 @@
 #pragma once
-// Memory for the run's large arrays (samples, outputs, per-field margins, malt slices). Fresh
-// memory is costly to touch on first use: the system hands it out a 4 KB page at a time, each
-// with a fault, and a run of the largest farm touches some 20 MB. Blocks of 256 KB and more come
-// from 2 MB-aligned regions for which transparent huge pages are asked (one fault per 2 MB where
-// the system grants them), and a released block is kept for the process's life and handed to
-// the next request that fits, so later runs touch no fresh memory at all. Smaller requests go
-// to the usual heap.
+// Memory for the run's large arrays (samples, outputs, per-field margins, malt slices) and the
+// tables'. Fresh memory is costly to touch on first use: the system hands it out a page at a
+// time, each with a fault, and on a virtual machine whose host takes back the guest's free
+// memory the first touch of such a page can cost a hundred times more. Blocks of 256 KB and more
+// are therefore carved, in steps of 64 KB, out of 2 MB-aligned regions for which transparent
+// huge pages are asked (one fault per 2 MB where the system grants them), packed side by side
+// so that they share their huge pages. A released block goes back to the free space of the
+// process, merged with its free neighbours, and a request takes the smallest free stretch that
+// holds it: later runs touch no fresh memory at all, and the first run of a process mostly
+// reuses what the loading of the tables touched and gave back. Smaller requests go to the usual
+// heap.
 
 #include <cstddef>
+#include <map>
+#include <mutex>
 #include <new>
 #include <vector>
 
 namespace acremark {
 
-// A block of at least `bytes`, aligned to 64 bytes at least; throws std::bad_alloc.
+// The free space and the blocks of one pool of large memory. The program's large blocks come
+// from one pool (AcquireLargeBlock); tests make their own.
+class LargeMemoryPool {
+public:
+    LargeMemoryPool() = default;
+    LargeMemoryPool(const LargeMemoryPool&) = delete;
+    LargeMemoryPool& operator=(const LargeMemoryPool&) = delete;
+    // Regions are never unmapped: a pool lives as long as its blocks.
+
+    // A block of at least `bytes`, aligned to 64 KB, carved from the smallest free stretch that
+    // holds it (the lowest such in memory), or from a region mapped for it; throws
+    // std::bad_alloc.
+    void* Acquire(std::size_t bytes);
+    // Gives a block back to the free space; null, or a block not of this pool, is ignored.
+    void Release(void* block) noexcept;
+    // Maps a region of `bytes` (rounded up to 2 MB) and adds it to the free space; returns its
+    // start. Throws std::bad_alloc.
+    char* AddRegion(std::size_t bytes);
+    // All memory the pool has mapped.
+    std::size_t MappedBytes() const;
+
+private:
+    void AddFree(char* at, std::size_t bytes);
+    void EraseBySize(char* at, std::size_t bytes);
+    char* Carve(std::size_t bytes);
+
+    mutable std::mutex mutex_;
+    std::map<char*, std::size_t> freeAt_;          // free stretches by address
+    std::multimap<std::size_t, char*> freeBySize_; // the same by size
+    std::map<void*, std::size_t> size_;            // blocks handed out, with their carved size
+    std::size_t mapped_ = 0;
+};
+
+// A block of at least `bytes`, aligned to 64 KB; throws std::bad_alloc.
 void* AcquireLargeBlock(std::size_t bytes);
 // Gives a block back for reuse; `bytes` as asked for.
 void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
-// Maps `bytes` of large memory at once and has its pages faulted in on a thread of its own, so
-// that the blocks acquired afterwards are ready when they are first written. The desktop program
+// All large memory the program has mapped (prepared memory included).
+std::size_t LargeMemoryMappedBytes();
+// Maps `bytes` of large memory at once, adds it to the free space and has its pages faulted in
+// on a thread of its own, so that the blocks acquired afterwards are ready when they are first
+// written. The desktop program
 // calls it once its tables are loaded (the user takes seconds before the first Run); later
 // calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for. (Not
 // for a process that runs at once: the faulting thread would compete with the run and with

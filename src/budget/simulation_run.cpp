@@ -294,6 +294,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
             prev = row.Percentage;
         }
         drawSegment(100, prev);
+        // Its samples are copied: its memory goes back for the budget loop's arrays.
+        ctx.second.Clear();
     }
 
     // Per field: its budget lines and insurance terms, read once.
@@ -334,18 +336,17 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     }
     // Each averaged crop's yield and price in every iteration: its fields' acres times their
     // samples, summed in column order, over the sum of their acres (the sums themselves when
-    // the crop has no acres).
+    // the crop has no acres). A part of the iterations works them out for its own stretch, in
+    // memory of its thread's that later parts and runs reuse.
     const size_t N1 = size_t(N) + 1;
-    // Each part of the iterations starts its own stretch of the averages at zero and writes
-    // every per-acre margin of its stretch, so none of these is zeroed beforehand.
-    LargeBuffer<double> avgY(averaged.size() * N1), avgH(averaged.size() * N1);
     std::vector<double> sumAcres(averaged.size());
     for (size_t c = 0; c < averaged.size(); ++c)
         for (int f : averaged[c])
             sumAcres[c] += acres[size_t(f)];
 
     // Field by field, each field's figures are added to every iteration's farm totals (zero
-    // after Setup); per iteration the totals thus take the fields in column order.
+    // after Setup); per iteration the totals thus take the fields in column order. Every part
+    // writes each per-acre margin of its stretch, so these are not zeroed beforehand.
     LargeBuffer<double> CMf(static_cast<size_t>(n) * N1), GMf(static_cast<size_t>(n) * N1);
     auto at = [N1](int f, int j) { return size_t(f) * N1 + size_t(j); };
     double* Y1 = sim.Y[1];
@@ -357,22 +358,28 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     // threads share them out in parts of at least a thousand.
     const int parts = std::max(1, std::min(N / 1000, 4 * ShareThreads()));
     auto iterations = [&](int from, int to, bool reports) {
+        // The averages of iteration j sit at [j - from] of each crop's stretch.
+        const size_t len = size_t(to - from + 1);
+        thread_local LargeVector<double> averages;
+        averages.resize(std::max(averages.size(), 2 * averaged.size() * len));
+        auto avgY = [&](size_t c) { return averages.data() + 2 * c * len; };
+        auto avgH = [&](size_t c) { return averages.data() + (2 * c + 1) * len; };
         for (size_t c = 0; c < averaged.size(); ++c) {
-            double* ya = &avgY[c * N1];
-            double* ha = &avgH[c * N1];
-            std::fill(ya + from, ya + to + 1, 0.0);
-            std::fill(ha + from, ha + to + 1, 0.0);
+            double* ya = avgY(c);
+            double* ha = avgH(c);
+            std::fill(ya, ya + len, 0.0);
+            std::fill(ha, ha + len, 0.0);
             for (int f : averaged[c]) {
                 const double a = acres[size_t(f)];
-                const double* xy = sim.X[f + 1];
-                const double* xp = sim.X[n + f + 1];
-                for (int j = from; j <= to; ++j) {
+                const double* xy = sim.X[f + 1] + from;
+                const double* xp = sim.X[n + f + 1] + from;
+                for (size_t j = 0; j < len; ++j) {
                     ya[j] += a * xy[j];
                     ha[j] += a * xp[j];
                 }
             }
             if (const double sumA = sumAcres[c]; sumA > 0)
-                for (int j = from; j <= to; ++j) {
+                for (size_t j = 0; j < len; ++j) {
                     ya[j] = ya[j] / sumA;
                     ha[j] = ha[j] / sumA;
                 }
@@ -381,8 +388,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
             const double* xy = sim.X[f + 1];
             const double* xp = sim.X[n + f + 1];
             const int c = slot[size_t(f)];
-            const double* ya = c >= 0 ? &avgY[size_t(c) * N1] : nullptr;
-            const double* ha = c >= 0 ? &avgH[size_t(c) * N1] : nullptr;
+            const double* ya = c >= 0 ? avgY(size_t(c)) : nullptr;
+            const double* ha = c >= 0 ? avgH(size_t(c)) : nullptr;
             const BudgetLines& b = lines[size_t(f)];
             const InsuranceTerms& t = terms[size_t(f)];
             const double a = acres[size_t(f)];
@@ -390,7 +397,7 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
             double* gm = &GMf[at(f, 0)];
             for (int j = from; j <= to; ++j) {
                 const double y = xy[j], p = xp[j];
-                const double I = ya ? IndemnityPerAcre(t, ya[j], ha[j]) : 0.0;
+                const double I = ya ? IndemnityPerAcre(t, ya[j - from], ha[j - from]) : 0.0;
                 const FieldMargins m = CalcMargins(b, y, p, I);
                 Y1[j] += a * y * p;
                 Y2[j] += a * I;

@@ -197,9 +197,7 @@ inline int Accepted(std::uint32_t& seed) {
     return Kept(CandidateOf(u1, seed).s);
 }
 
-// The helper's points and block counts, kept from run to run: fresh pages for them would cost
-// more than the sharing wins.
-thread_local LargeVector<double> t_points;
+// The helper's block counts, kept from run to run.
 thread_local std::vector<std::int64_t> t_before;
 
 } // namespace
@@ -236,10 +234,11 @@ void RandPolarRows(double* const* rows, int count, int n, const std::function<vo
     // Blocks enough for an acceptance rate down to a half; were it lower, the helper would stop
     // short and the rest be drawn here.
     const auto blocks = static_cast<std::size_t>(drawn / kFillPairs * 2 + 2);
-    if (static_cast<std::int64_t>(t_points.size()) < drawn)
-        t_points.resize(static_cast<std::size_t>(drawn));
+    // The helper's points are only needed until they are copied into the rows: their memory
+    // goes back to the large memory at once, for the run's later arrays (and the next draw).
+    LargeBuffer<double> helperPoints(static_cast<std::size_t>(drawn));
     if (t_before.size() < blocks) t_before.resize(blocks);
-    double* points = t_points.data();
+    double* points = helperPoints.data();
     std::int64_t* before = t_before.data();
     const std::uint32_t helperSeed = JumpPairs(start, static_cast<std::uint64_t>(from));
 

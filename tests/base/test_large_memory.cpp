@@ -5,37 +5,75 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
-#include <vector>
+#include <algorithm>
 #include <numeric>
+#include <vector>
 
 using namespace acremark;
 
-// Large blocks are 2 MB-aligned (so huge pages can back them), kept when given back and handed
-// to the next request that fits; small ones come from the usual heap.
-TEST(LargeMemory, BlocksAreAlignedKeptAndReused) {
-    constexpr std::size_t kThreeMB = std::size_t(3) << 20;
-    void* a = AcquireLargeBlock(kThreeMB);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % (std::size_t(2) << 20), 0u);
-    static_cast<char*>(a)[kThreeMB - 1] = 7; // the whole size is usable
-    ReleaseLargeBlock(a, kThreeMB);
-    void* b = AcquireLargeBlock(kThreeMB - 100);
-    EXPECT_EQ(b, a) << "a block given back is reused";
-    void* c = AcquireLargeBlock(kThreeMB);
-    EXPECT_NE(c, b) << "a block in use is never handed out twice";
-    ReleaseLargeBlock(b, kThreeMB - 100);
-    ReleaseLargeBlock(c, kThreeMB);
-    // A request larger than every kept block gets a new one.
-    void* d = AcquireLargeBlock(4 * kThreeMB);
-    EXPECT_NE(d, a);
-    EXPECT_NE(d, c);
-    static_cast<char*>(d)[4 * kThreeMB - 1] = 7;
-    ReleaseLargeBlock(d, 4 * kThreeMB);
+// Blocks are carved out of the pool's free space: a released block serves the next requests
+// that fit, several smaller ones side by side, and pieces given back merge again, so reuse maps
+// no new memory. A request larger than any free stretch gets a region of its own.
+TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
+    constexpr std::size_t kMB = std::size_t(1) << 20;
+    constexpr std::size_t kGrain = std::size_t(64) << 10;
+    LargeMemoryPool pool;
+    auto* a = static_cast<char*>(pool.Acquire(20 * kMB));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % (2 * kMB), 0u) << "a region starts on 2 MB";
+    a[20 * kMB - 1] = 7; // the whole size is usable
+    const std::size_t mapped = pool.MappedBytes();
+    EXPECT_GE(mapped, 20 * kMB);
+    pool.Release(a);
 
-    // As a vector's allocator: large and small vectors hold and copy their values alike.
+    // Sizes that are not whole steps: each block is rounded up to 64 KB.
+    struct Piece {
+        std::size_t bytes;
+        char* at = nullptr;
+    };
+    std::vector<Piece> pieces = {{5 * kMB + 100}, {300 * 1024}, {7 * kMB}, {kMB - 1}, {6 * kMB}};
+    for (Piece& p : pieces) {
+        p.at = static_cast<char*>(pool.Acquire(p.bytes));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p.at) % kGrain, 0u);
+        EXPECT_GE(p.at, a);
+        EXPECT_LE(p.at + p.bytes, a + 20 * kMB) << "carved from the released block";
+        std::fill(p.at, p.at + p.bytes, char(&p - pieces.data() + 1));
+    }
+    EXPECT_EQ(pool.MappedBytes(), mapped) << "reuse maps nothing new";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        EXPECT_EQ(p.at[0], char(i + 1)) << "piece " << i << " was not overwritten";
+        EXPECT_EQ(p.at[p.bytes - 1], char(i + 1)) << "piece " << i << " was not overwritten";
+    }
+
+    // The smallest stretch that holds a request is taken: give back the 300 KB piece, and a
+    // 200 KB request takes its place rather than the large free tail.
+    pool.Release(pieces[1].at);
+    void* small = pool.Acquire(200 * 1024);
+    EXPECT_EQ(small, pieces[1].at);
+    pool.Release(small);
+
+    // Given back in any order, the pieces merge into the whole block again.
+    for (int i : {2, 0, 4, 3})
+        pool.Release(pieces[size_t(i)].at);
+    void* whole = pool.Acquire(20 * kMB);
+    EXPECT_EQ(whole, a);
+    EXPECT_EQ(pool.MappedBytes(), mapped);
+
+    // A request larger than any free stretch gets a region of its own.
+    void* more = pool.Acquire(4 * kMB);
+    EXPECT_GT(pool.MappedBytes(), mapped);
+    EXPECT_TRUE(static_cast<char*>(more) >= a + 20 * kMB || static_cast<char*>(more) + 4 * kMB <= a);
+    pool.Release(more);
+    pool.Release(whole);
+    pool.Release(nullptr); // ignored
+}
+
+// The program's large allocator: large and small vectors hold and copy their values alike.
+TEST(LargeMemory, LargeVectorsHoldTheirValues) {
     LargeVector<double> large(1 << 20), small(100);
     std::iota(large.begin(), large.end(), 0.0);
     std::iota(small.begin(), small.end(), 0.0);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::size_t(2) << 20), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::size_t(64) << 10), 0u);
     LargeVector<double> copy = large;
     EXPECT_EQ(copy, large);
     EXPECT_EQ(copy[(1 << 20) - 1], double((1 << 20) - 1));
@@ -43,20 +81,21 @@ TEST(LargeMemory, BlocksAreAlignedKeptAndReused) {
 }
 
 // Memory prepared ahead is handed out as blocks while its pages are still being faulted in on
-// another thread: every block is fresh (zero), aligned, distinct, and what its owner writes
-// stays written. Blocks beyond the prepared memory are mapped as before.
+// another thread: every block is aligned and distinct, and what its owner writes stays written.
+// Blocks beyond the prepared memory are mapped as before.
 TEST(LargeMemory, PreparedMemoryIsHandedOutWhileItIsFaultedIn) {
     constexpr std::size_t kTwoMB = std::size_t(2) << 20;
+    const std::size_t mapped = LargeMemoryMappedBytes();
     PrepareLargeMemory(8 * kTwoMB);
+    EXPECT_EQ(LargeMemoryMappedBytes(), mapped + 8 * kTwoMB);
     PrepareLargeMemory(8 * kTwoMB); // once only
+    EXPECT_EQ(LargeMemoryMappedBytes(), mapped + 8 * kTwoMB);
     std::vector<unsigned char*> blocks;
     for (int i = 0; i < 10; ++i) {
         auto* b = static_cast<unsigned char*>(AcquireLargeBlock(kTwoMB));
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % kTwoMB, 0u);
-        for (std::size_t at = 0; at < kTwoMB; at += 4096) {
-            EXPECT_EQ(b[at], 0) << "block " << i << " byte " << at;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % (std::size_t(64) << 10), 0u);
+        for (std::size_t at = 0; at < kTwoMB; at += 4096)
             b[at] = static_cast<unsigned char>(i + 1);
-        }
         blocks.push_back(b);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the faulting thread finishes
