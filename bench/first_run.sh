@@ -21,7 +21,8 @@ set -- --seed 7 --repeat 5
 i=0
 while [ "$i" -lt "$count" ]; do
     sleep "$pause"
-    "$cli" run "$farm" "$@" | tr -d '\n' | sed 's/.*"elapsed_ms_all":\[\([^]]*\)\].*/\1/'
+    out=$("$cli" run "$farm" "$@") || exit 1
+    printf '%s\n' "$out" | tr -d '\n' | sed 's/.*"elapsed_ms_all":\[\([^]]*\)\].*/\1/'
     echo
     i=$((i + 1))
 done | awk -F, '

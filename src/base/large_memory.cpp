@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // Blocks are carved in steps of this size, so every block starts on such a boundary.
-constexpr std::size_t kGrain = std::size_t(64) << 10;
+constexpr std::size_t kGrain = 4096;
 // Regions are mapped at least this large: the blocks of a run share them (and their huge
 // pages); what is never touched costs no memory.
 constexpr std::size_t kLeastRegion = std::size_t(8) << 20;

@@ -3,7 +3,7 @@
 // tables'. Fresh memory is costly to touch on first use: the system hands it out a page at a
 // time, each with a fault, and on a virtual machine whose host takes back the guest's free
 // memory the first touch of such a page can cost a hundred times more. Blocks of 256 KB and more
-// are therefore carved, in steps of 64 KB, out of 2 MB-aligned regions for which transparent
+// are therefore carved, in steps of 4 KB, out of 2 MB-aligned regions for which transparent
 // huge pages are asked (one fault per 2 MB where the system grants them), packed side by side
 // so that they share their huge pages. A released block goes back to the free space of the
 // process, merged with its free neighbours, and a request takes the smallest free stretch that
@@ -28,7 +28,7 @@ public:
     LargeMemoryPool& operator=(const LargeMemoryPool&) = delete;
     // Regions are never unmapped: a pool lives as long as its blocks.
 
-    // A block of at least `bytes`, aligned to 64 KB, carved from the smallest free stretch that
+    // A block of at least `bytes`, aligned to 4 KB, carved from the smallest free stretch that
     // holds it (the lowest such in memory), or from a region mapped for it; throws
     // std::bad_alloc.
     void* Acquire(std::size_t bytes);
@@ -52,7 +52,7 @@ private:
     std::size_t mapped_ = 0;
 };
 
-// A block of at least `bytes`, aligned to 64 KB; throws std::bad_alloc.
+// A block of at least `bytes`, aligned to 4 KB; throws std::bad_alloc.
 void* AcquireLargeBlock(std::size_t bytes);
 // Gives a block back for reuse; `bytes` as asked for.
 void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
@@ -115,6 +115,48 @@ public:
 private:
     std::size_t n_;
     T* p_;
+};
+
+// `rows` arrays of `cols` values of a trivial type, each a block of large memory of its own
+// whatever its size, left uninitialised (as LargeBuffer): rows fill the free stretches that one
+// block of them all would not fit in. Row r starts (r mod 64) cache lines into its block, so
+// that a loop over the same index of many rows does not find them all in the same cache sets
+// (blocks start on 4 KB boundaries).
+template <class T> class LargeRows {
+public:
+    LargeRows(std::size_t rows, std::size_t cols) : bytes_(RowBytes(cols)) {
+        rows_.reserve(rows);
+        try {
+            for (std::size_t r = 0; r < rows; ++r) {
+                auto* block = static_cast<char*>(AcquireLargeBlock(bytes_));
+                rows_.push_back(reinterpret_cast<T*>(block + Stagger(r)));
+            }
+        } catch (...) {
+            Free();
+            throw;
+        }
+    }
+    ~LargeRows() { Free(); }
+    LargeRows(const LargeRows&) = delete;
+    LargeRows& operator=(const LargeRows&) = delete;
+
+    T* operator[](std::size_t row) { return rows_[row]; }
+    std::size_t Rows() const { return rows_.size(); }
+
+private:
+    static constexpr std::size_t kLine = 64;
+    static_assert(kLine % sizeof(T) == 0 && alignof(T) <= kLine);
+    static std::size_t Stagger(std::size_t row) { return row % 64 * kLine; }
+    static std::size_t RowBytes(std::size_t cols) {
+        if (cols > (std::size_t(-1) - 64 * kLine) / sizeof(T)) throw std::bad_alloc();
+        return cols * sizeof(T) + 63 * kLine;
+    }
+    void Free() noexcept {
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            ReleaseLargeBlock(reinterpret_cast<char*>(rows_[r]) - Stagger(r), bytes_);
+    }
+    std::size_t bytes_;
+    std::vector<T*> rows_;
 };
 
 } // namespace acremark

@@ -347,8 +347,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     // Field by field, each field's figures are added to every iteration's farm totals (zero
     // after Setup); per iteration the totals thus take the fields in column order. Every part
     // writes each per-acre margin of its stretch, so these are not zeroed beforehand.
-    LargeBuffer<double> CMf(static_cast<size_t>(n) * N1), GMf(static_cast<size_t>(n) * N1);
-    auto at = [N1](int f, int j) { return size_t(f) * N1 + size_t(j); };
+    // A row per field, so that the rows fill what free memory the run finds.
+    LargeRows<double> CMf(size_t(n), N1), GMf(size_t(n), N1);
     double* Y1 = sim.Y[1];
     double* Y2 = sim.Y[2];
     double* Y3 = sim.Y[3];
@@ -393,8 +393,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
             const BudgetLines& b = lines[size_t(f)];
             const InsuranceTerms& t = terms[size_t(f)];
             const double a = acres[size_t(f)];
-            double* cm = &CMf[at(f, 0)];
-            double* gm = &GMf[at(f, 0)];
+            double* cm = CMf[size_t(f)];
+            double* gm = GMf[size_t(f)];
             for (int j = from; j <= to; ++j) {
                 const double y = xy[j], p = xp[j];
                 const double I = ya ? IndemnityPerAcre(t, ya[j - from], ha[j - from]) : 0.0;
@@ -429,8 +429,8 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
     // Field results: means and sample standard deviations of the per-acre margins.
     std::vector<const double*> rows;
     for (int f = 0; f < n; ++f) {
-        rows.push_back(&CMf[at(f, 0)]);
-        rows.push_back(&GMf[at(f, 0)]);
+        rows.push_back(CMf[size_t(f)]);
+        rows.push_back(GMf[size_t(f)]);
     }
     std::vector<double> mean(rows.size()), sd(rows.size());
     MeansAndSpreads(rows.data(), int(rows.size()), N, mean.data(), sd.data());

@@ -16,7 +16,7 @@ using namespace acremark;
 // no new memory. A request larger than any free stretch gets a region of its own.
 TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
     constexpr std::size_t kMB = std::size_t(1) << 20;
-    constexpr std::size_t kGrain = std::size_t(64) << 10;
+    constexpr std::size_t kGrain = 4096;
     LargeMemoryPool pool;
     auto* a = static_cast<char*>(pool.Acquire(20 * kMB));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a) % (2 * kMB), 0u) << "a region starts on 2 MB";
@@ -25,7 +25,7 @@ TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
     EXPECT_GE(mapped, 20 * kMB);
     pool.Release(a);
 
-    // Sizes that are not whole steps: each block is rounded up to 64 KB.
+    // Sizes that are not whole steps: each block is rounded up to 4 KB.
     struct Piece {
         std::size_t bytes;
         char* at = nullptr;
@@ -73,11 +73,29 @@ TEST(LargeMemory, LargeVectorsHoldTheirValues) {
     LargeVector<double> large(1 << 20), small(100);
     std::iota(large.begin(), large.end(), 0.0);
     std::iota(small.begin(), small.end(), 0.0);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % (std::size_t(64) << 10), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % 4096, 0u);
     LargeVector<double> copy = large;
     EXPECT_EQ(copy, large);
     EXPECT_EQ(copy[(1 << 20) - 1], double((1 << 20) - 1));
     EXPECT_EQ(small[99], 99.0);
+
+    // Rows of large memory: each its own block (small ones too), none overlapping another, all
+    // given back when the rows go.
+    const std::size_t cols = 10001;
+    const std::size_t mapped = [&] {
+        LargeRows<double> rows(6, cols);
+        for (std::size_t r = 0; r < rows.Rows(); ++r)
+            std::fill(rows[r], rows[r] + cols, double(r));
+        for (std::size_t r = 0; r < rows.Rows(); ++r) {
+            EXPECT_EQ(rows[r][0], double(r));
+            EXPECT_EQ(rows[r][cols - 1], double(r)) << "row " << r << " was not overwritten";
+        }
+        return LargeMemoryMappedBytes();
+    }();
+    {
+        LargeRows<double> again(6, cols);
+        EXPECT_EQ(LargeMemoryMappedBytes(), mapped) << "the rows' memory is reused";
+    }
 }
 
 // Memory prepared ahead is handed out as blocks while its pages are still being faulted in on
@@ -93,7 +111,7 @@ TEST(LargeMemory, PreparedMemoryIsHandedOutWhileItIsFaultedIn) {
     std::vector<unsigned char*> blocks;
     for (int i = 0; i < 10; ++i) {
         auto* b = static_cast<unsigned char*>(AcquireLargeBlock(kTwoMB));
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % (std::size_t(64) << 10), 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 4096, 0u);
         for (std::size_t at = 0; at < kTwoMB; at += 4096)
             b[at] = static_cast<unsigned char>(i + 1);
         blocks.push_back(b);
