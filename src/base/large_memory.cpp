@@ -107,13 +107,18 @@ char* LargeMemoryPool::AddRegion(std::size_t bytes) {
 }
 
 void* LargeMemoryPool::Acquire(std::size_t bytes) {
-    const std::size_t size = RoundUp(std::max<std::size_t>(bytes, 1), kGrain);
     const std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t size = RoundUp(std::max<std::size_t>(bytes, 1), kGrain);
     char* block = Carve(size);
     if (!block) {
         const std::size_t region = std::max(RoundUp(size, kHugePage), kLeastRegion);
         AddFree(MapAligned(region), region);
         mapped_ += region;
+        // A block of a huge page or more that a region is mapped for takes the rest of its last
+        // huge page too: that page is faulted in whole when the block's end is written, and
+        // once the block is given back its next user finds it all ready (the loading's file
+        // buffer, say, then holds a run's samples and the helper's points side by side).
+        if (size >= kHugePage) size = RoundUp(size, kHugePage);
         block = Carve(size);
     }
     try {

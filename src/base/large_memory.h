@@ -29,8 +29,8 @@ public:
     // Regions are never unmapped: a pool lives as long as its blocks.
 
     // A block of at least `bytes`, aligned to 4 KB, carved from the smallest free stretch that
-    // holds it (the lowest such in memory), or from a region mapped for it; throws
-    // std::bad_alloc.
+    // holds it (the lowest such in memory), or from a region mapped for it (a block of 2 MB or
+    // more then takes whole huge pages); throws std::bad_alloc.
     void* Acquire(std::size_t bytes);
     // Gives a block back to the free space; null, or a block not of this pool, is ignored.
     void Release(void* block) noexcept;
@@ -119,7 +119,7 @@ private:
 
 // `rows` arrays of `cols` values of a trivial type, each a block of large memory of its own
 // whatever its size, left uninitialised (as LargeBuffer): rows fill the free stretches that one
-// block of them all would not fit in. Row r starts (r mod 64) cache lines into its block, so
+// block of them all would not fit in. Row r starts (r mod 16) cache lines into its block, so
 // that a loop over the same index of many rows does not find them all in the same cache sets
 // (blocks start on 4 KB boundaries).
 template <class T> class LargeRows {
@@ -146,10 +146,11 @@ public:
 private:
     static constexpr std::size_t kLine = 64;
     static_assert(kLine % sizeof(T) == 0 && alignof(T) <= kLine);
-    static std::size_t Stagger(std::size_t row) { return row % 64 * kLine; }
+    static constexpr std::size_t kStaggers = 16;
+    static std::size_t Stagger(std::size_t row) { return row % kStaggers * kLine; }
     static std::size_t RowBytes(std::size_t cols) {
-        if (cols > (std::size_t(-1) - 64 * kLine) / sizeof(T)) throw std::bad_alloc();
-        return cols * sizeof(T) + 63 * kLine;
+        if (cols > (std::size_t(-1) - kStaggers * kLine) / sizeof(T)) throw std::bad_alloc();
+        return cols * sizeof(T) + (kStaggers - 1) * kLine;
     }
     void Free() noexcept {
         for (std::size_t r = 0; r < rows_.size(); ++r)

@@ -63,6 +63,15 @@ TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
     void* more = pool.Acquire(4 * kMB);
     EXPECT_GT(pool.MappedBytes(), mapped);
     EXPECT_TRUE(static_cast<char*>(more) >= a + 20 * kMB || static_cast<char*>(more) + 4 * kMB <= a);
+    // A block of 2 MB or more that a region is mapped for takes whole huge pages: the rest of
+    // its last one goes to nobody else, and a small request finds room elsewhere.
+    const std::size_t before = pool.MappedBytes();
+    auto* odd = static_cast<char*>(pool.Acquire(30 * kMB + 5));
+    EXPECT_EQ(pool.MappedBytes(), before + 32 * kMB);
+    auto* next = static_cast<char*>(pool.Acquire(kGrain));
+    EXPECT_TRUE(next >= odd + 32 * kMB || next + kGrain <= odd);
+    pool.Release(next);
+    pool.Release(odd);
     pool.Release(more);
     pool.Release(whole);
     pool.Release(nullptr); // ignored
