@@ -141,7 +141,8 @@ std::uint32_t JumpPairs(std::uint32_t seed, std::uint64_t pairs) {
 }
 
 // Examines candidate pairs from seed on and writes the accepted points, packed, to out until
-// want are written. Returns the candidates examined, the last accepted one included. With
+// want are written (with keep false, every block's points go to out[0..kFillPairs) instead, over
+// the last block's: only the count and the generator matter). Returns the candidates examined, the last accepted one included. With
 // before, before[b] is the number of points accepted from the candidates ahead of block b
 // (candidates 256 b on; every block but the last is whole); when the places up to
 // beforeEnd are used, the drawing stops there, and *drawn tells how many points were written.
@@ -152,7 +153,8 @@ std::uint32_t JumpPairs(std::uint32_t seed, std::uint64_t pairs) {
 ACREMARK_VECTOR_CLONES std::uint64_t PolarPoints(std::uint32_t seed, double* out, std::int64_t want,
                                                  std::int64_t* before = nullptr,
                                                  const std::int64_t* beforeEnd = nullptr,
-                                                 std::int64_t* drawn = nullptr) {
+                                                 std::int64_t* drawn = nullptr,
+                                                 bool keep = true) {
     float vs[kFillPairs];
     float ss[kFillPairs];
     std::int64_t done = 0;
@@ -172,7 +174,7 @@ ACREMARK_VECTOR_CLONES std::uint64_t PolarPoints(std::uint32_t seed, double* out
         const int wanted = left < kFillPairs ? static_cast<int>(left) : kFillPairs;
         int got = 0;
         int used = 0; // candidates consumed
-        double* dst = out + done;
+        double* dst = keep ? out + done : out;
         while (used < kFillPairs && got < wanted) {
             const float sf = ss[used];
             // Written whether accepted or not: a rejected pair is overwritten by the next one,
@@ -206,15 +208,23 @@ void RandPolarPairs(double* out, int n) {
     g_seed = JumpPairs(g_seed, PolarPoints(g_seed, out, n));
 }
 
-void RandPolarRows(double* const* rows, int count, int n, const std::function<void(int)>& rowDone,
-                   std::int64_t helperStart) {
+namespace {
+
+// RandPolarRows, or with rows null SkipPolarRows: then every draw goes to a block-sized scratch
+// and only the generator's end is found.
+void PolarRows(double* const* rows, int count, int n, const std::function<void(int)>& rowDone,
+               std::int64_t helperStart) {
+    const bool keep = rows != nullptr;
+    double scratch[kFillPairs];
+    auto rowOut = [&](int i) { return keep ? rows[i] : scratch; };
     const int mine = count / 2; // rows drawn here; the helper draws ahead for the others
     const std::int64_t firstPoints = std::int64_t{mine} * n;
     const std::int64_t restPoints = std::int64_t{count - mine} * n;
     const std::uint32_t start = g_seed;
     auto drawHere = [&](int from) {
         for (int i = from; i < count; ++i) {
-            RandPolarPairs(rows[i], n);
+            g_seed = JumpPairs(g_seed, PolarPoints(g_seed, rowOut(i), n, nullptr, nullptr,
+                                                   nullptr, keep));
             if (rowDone) rowDone(i);
         }
     };
@@ -236,9 +246,11 @@ void RandPolarRows(double* const* rows, int count, int n, const std::function<vo
     const auto blocks = static_cast<std::size_t>(drawn / kFillPairs * 2 + 2);
     // The helper's points are only needed until they are copied into the rows: their memory
     // goes back to the large memory at once, for the run's later arrays (and the next draw).
-    LargeBuffer<double> helperPoints(static_cast<std::size_t>(drawn));
+    // Without rows the helper only counts, in a scratch of its own.
+    LargeBuffer<double> helperPoints(keep ? static_cast<std::size_t>(drawn) : 0);
+    double helperScratch[kFillPairs];
     if (t_before.size() < blocks) t_before.resize(blocks);
-    double* points = helperPoints.data();
+    double* points = keep ? helperPoints.data() : helperScratch;
     std::int64_t* before = t_before.data();
     const std::uint32_t helperSeed = JumpPairs(start, static_cast<std::uint64_t>(from));
 
@@ -249,13 +261,14 @@ void RandPolarRows(double* const* rows, int count, int n, const std::function<vo
     // when it has not started by the time the first rows are drawn, the rest is drawn here.
     RunSplit(
         [&] {
-            helperExamined =
-                PolarPoints(helperSeed, points, drawn, before, before + blocks, &helperDrawn);
+            helperExamined = PolarPoints(helperSeed, points, drawn, before, before + blocks,
+                                         &helperDrawn, keep);
         },
         [&] {
             std::uint32_t seed = start;
             for (int i = 0; i < mine; ++i) {
-                const std::uint64_t used = PolarPoints(seed, rows[i], n);
+                const std::uint64_t used =
+                    PolarPoints(seed, rowOut(i), n, nullptr, nullptr, nullptr, keep);
                 seed = JumpPairs(seed, used);
                 examined += used;
                 if (rowDone) rowDone(i);
@@ -277,7 +290,7 @@ void RandPolarRows(double* const* rows, int count, int n, const std::function<vo
         if (skip + restPoints <= helperDrawn) {
             const double* p = points + skip;
             for (int i = mine; i < count; ++i, p += n) {
-                std::copy(p, p + n, rows[i]);
+                if (keep) std::copy(p, p + n, rows[i]);
                 if (rowDone) rowDone(i);
             }
             // The seed follows the candidate of the last point taken: found in its block.
@@ -295,6 +308,18 @@ void RandPolarRows(double* const* rows, int count, int n, const std::function<vo
     }
     g_seed = JumpPairs(start, examined);
     drawHere(mine);
+}
+
+} // namespace
+
+void RandPolarRows(double* const* rows, int count, int n, const std::function<void(int)>& rowDone,
+                   std::int64_t helperStart) {
+    PolarRows(rows, count, n, rowDone, helperStart);
+}
+
+void SkipPolarRows(int count, int n, const std::function<void(int)>& rowDone,
+                   std::int64_t helperStart) {
+    PolarRows(nullptr, count, n, rowDone, helperStart);
 }
 
 ACREMARK_VECTOR_CLONES

@@ -50,6 +50,10 @@ void PolarDeviates(double* values, int n);
 // start too late or too early to be used is made good by drawing the rest here.
 void RandPolarRows(double* const* rows, int count, int n, const std::function<void(int)>& rowDone,
                    std::int64_t helperStart = -1);
+// The generator moved on exactly as RandPolarRows(rows, count, n, ...) would move it, the work
+// shared alike, with no point kept: for a caller that redraws every sample afterwards.
+void SkipPolarRows(int count, int n, const std::function<void(int)>& rowDone,
+                   std::int64_t helperStart = -1);
 
 // e^x for x <= 0 to within one unit in the last place (glibc's exp: about half a unit), in
 // plain arithmetic with no call and no branch, so that the sampler's loops vectorise: Taylor

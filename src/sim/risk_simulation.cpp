@@ -261,13 +261,19 @@ void TRiskSimulation::TriRandom() {
     FactorBlock(XR0, L2, half + 1, Count);
 
     // The generator's points, one variable after the other; the logarithms wait for the tiles.
-    std::vector<double*> rows;
-    for (int i = 1; i <= Count; ++i)
-        rows.push_back(X[i] + 1);
-    RandPolarRows(rows.data(), Count, N, [this](int) {
+    // Samples that will be redrawn only move the generator on.
+    const auto rowDone = [this](int) {
         PercentDone += GetSmartShare() / Count;
         UpdateProgress();
-    });
+    };
+    if (SamplesRedrawn) {
+        SkipPolarRows(Count, N, rowDone);
+    } else {
+        std::vector<double*> rows;
+        for (int i = 1; i <= Count; ++i)
+            rows.push_back(X[i] + 1);
+        RandPolarRows(rows.data(), Count, N, rowDone);
+    }
     AddSmartTick();
 
     if (SamplesRedrawn) {

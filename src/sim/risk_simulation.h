@@ -108,10 +108,10 @@ public:
     // whose samples are copied into the main one, turns them off: nothing reads them.
     bool SampleStatistics = true;
     // Set by a caller that redraws every iteration of X after CalcInput (the malt barley slices
-    // cover the whole run): CalcInput then only draws the generator's points, so the generator
-    // ends exactly where the full draw would leave it, and skips the correlation, the transform
-    // and the sample statistics of a draw that no figure uses. X holds the raw points until the
-    // caller overwrites it; XMin .. XR stay as Setup left them. Setup turns it off again.
+    // cover the whole run): CalcInput then only moves the generator on (SkipPolarRows), so it
+    // ends exactly where the full draw would leave it, keeps no point, and skips the
+    // correlation, the transform and the sample statistics of a draw that no figure uses. X and
+    // XMin .. XR stay as Setup left them until the caller overwrites X. Setup turns it off again.
     bool SamplesRedrawn = false;
     // How many runs this object has set up: tells whose samples X holds.
     std::uint64_t SetupCount = 0;

@@ -84,7 +84,8 @@ TEST(RandNormal, FillGivesTheSameDrawsAsSingleCalls) {
 
 // Rows drawn with the helper are the rows drawn one after the other, with the same final seed,
 // wherever the helper starts: at the estimate, exactly where the first rows end, too early or
-// too late to be of use (then the rest is drawn here), or not at all.
+// too late to be of use (then the rest is drawn here), or not at all. Skipping the rows moves
+// the generator on to the same seed.
 TEST(RandPolarRows, SameRowsAndSeedAsOneAfterTheOther) {
     struct Case {
         int count, n;
@@ -120,14 +121,21 @@ TEST(RandPolarRows, SameRowsAndSeedAsOneAfterTheOther) {
         SetSplitEnabled(c.split);
         RandPolarRows(rows.data(), c.count, c.n, [&](int i) { done.push_back(i); },
                       c.helperStart == -2 ? firstRowsEnd : c.helperStart);
+        const std::uint32_t afterShared = RandSeed();
+        SetRandSeed(seed);
+        std::vector<int> skipped;
+        SkipPolarRows(c.count, c.n, [&](int i) { skipped.push_back(i); },
+                      c.helperStart == -2 ? firstRowsEnd : c.helperStart);
         SetSplitEnabled(before);
 
-        EXPECT_EQ(RandSeed(), after);
+        EXPECT_EQ(afterShared, after);
+        EXPECT_EQ(RandSeed(), after) << "skipping the rows";
         EXPECT_TRUE(shared == alone) << "the points differ";
         std::vector<int> inOrder(static_cast<std::size_t>(c.count));
         for (int i = 0; i < c.count; ++i)
             inOrder[static_cast<std::size_t>(i)] = i;
         EXPECT_EQ(done, inOrder);
+        EXPECT_EQ(skipped, inOrder);
     }
 }
 

@@ -363,6 +363,8 @@ TEST_F(Simulation, RedrawnSamplesLeaveTheGeneratorWhereTheFullDrawDoes) {
         sim.CalcInput();
         EXPECT_EQ(RandSeed(), full) << n;
         EXPECT_EQ(sim.XMean[1], 0.0) << "no statistics of a draw nobody uses";
+        EXPECT_EQ(sim.X[1][1], 0.0) << "no point kept";
+        EXPECT_EQ(sim.X[16][n], 0.0) << "no point kept";
         EXPECT_EQ(sim.SmartIndex, 6) << "the skipped phases still take their ticks";
         EXPECT_NEAR(sim.PercentDone, 0.019811691 + 0.265005885 + 0.385052962 + 0.011769321 +
                                          0.235778737, 1e-9);
