@@ -7,6 +7,7 @@
 #include <thread>
 #include <algorithm>
 #include <numeric>
+#include <random>
 #include <vector>
 
 using namespace acremark;
@@ -75,6 +76,49 @@ TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
     pool.Release(more);
     pool.Release(whole);
     pool.Release(nullptr); // ignored
+}
+
+// Many blocks of many sizes taken and given back in a random order: no block ever overlaps
+// another in use, each keeps what its owner wrote, and once all are given back they merge into
+// stretches that serve the same requests again without mapping anything new.
+TEST(LargeMemory, RandomTakingAndGivingBackKeepsBlocksApart) {
+    LargeMemoryPool pool;
+    std::mt19937 random(20261213);
+    struct Block {
+        unsigned char* at;
+        std::size_t bytes;
+        unsigned char mark;
+    };
+    std::vector<Block> held;
+    auto check = [](const Block& b) {
+        return b.at[0] == b.mark && b.at[b.bytes / 2] == b.mark && b.at[b.bytes - 1] == b.mark;
+    };
+    auto sizes = [&] { return std::size_t(1) + random() % (3u << 20); };
+    for (int step = 0; step < 2000; ++step) {
+        if (held.size() < 4 || (held.size() < 40 && random() % 2)) {
+            const std::size_t bytes = sizes();
+            auto* at = static_cast<unsigned char*>(pool.Acquire(bytes));
+            for (const Block& other : held)
+                ASSERT_TRUE(at + bytes <= other.at || other.at + other.bytes <= at)
+                    << "step " << step << ": overlaps a block in use";
+            const auto mark = static_cast<unsigned char>(step);
+            at[0] = at[bytes / 2] = at[bytes - 1] = mark;
+            held.push_back({at, bytes, mark});
+        } else {
+            const std::size_t k = random() % held.size();
+            ASSERT_TRUE(check(held[k])) << "step " << step << ": a block lost what it held";
+            pool.Release(held[k].at);
+            held.erase(held.begin() + std::ptrdiff_t(k));
+        }
+    }
+    for (const Block& b : held) {
+        EXPECT_TRUE(check(b));
+        pool.Release(b.at);
+    }
+    const std::size_t mapped = pool.MappedBytes();
+    for (int i = 0; i < 20; ++i)
+        pool.Release(pool.Acquire(sizes()));
+    EXPECT_EQ(pool.MappedBytes(), mapped) << "the free space did not merge back";
 }
 
 // The program's large allocator: large and small vectors hold and copy their values alike.
