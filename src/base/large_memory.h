@@ -60,9 +60,8 @@ void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
 std::size_t LargeMemoryMappedBytes();
 // Maps `bytes` of large memory at once, adds it to the free space and has its pages faulted in
 // on a thread of its own, so that the blocks acquired afterwards are ready when they are first
-// written. The desktop program
-// calls it once its tables are loaded (the user takes seconds before the first Run); later
-// calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for. (Not
+// written. The desktop program calls it once its tables are loaded (the user takes seconds
+// before the first Run); later calls do nothing. Memory that cannot be mapped is simply mapped later, when asked for. (Not
 // for a process that runs at once: the faulting thread would compete with the run and with
 // the loading for the second core and the memory.)
 void PrepareLargeMemory(std::size_t bytes);
@@ -100,7 +99,8 @@ template <class T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 // writes in full before it reads them, where zeroing megabytes first would only cost time.
 template <class T> class LargeBuffer {
 public:
-    explicit LargeBuffer(std::size_t n) : n_(n), p_(n ? LargeAllocator<T>().allocate(n) : nullptr) {}
+    explicit LargeBuffer(std::size_t n)
+        : n_(n), p_(n ? LargeAllocator<T>().allocate(n) : nullptr) {}
     ~LargeBuffer() {
         if (p_) LargeAllocator<T>().deallocate(p_, n_);
     }

@@ -345,9 +345,9 @@ RunOutcome RunSimulation(const RunRequest& req, const RunReference& ref, RunCont
             sumAcres[c] += acres[size_t(f)];
 
     // Field by field, each field's figures are added to every iteration's farm totals (zero
-    // after Setup); per iteration the totals thus take the fields in column order. Every part
-    // writes each per-acre margin of its stretch, so these are not zeroed beforehand.
-    // A row per field, so that the rows fill what free memory the run finds.
+    // after Setup); per iteration the totals thus take the fields in column order. The per-acre
+    // margins are a row per field, so that the rows fill what free memory the run finds; every
+    // part writes each margin of its stretch, so they are not zeroed beforehand.
     LargeRows<double> CMf(size_t(n), N1), GMf(size_t(n), N1);
     double* Y1 = sim.Y[1];
     double* Y2 = sim.Y[2];

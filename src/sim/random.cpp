@@ -142,10 +142,11 @@ std::uint32_t JumpPairs(std::uint32_t seed, std::uint64_t pairs) {
 
 // Examines candidate pairs from seed on and writes the accepted points, packed, to out until
 // want are written (with keep false, every block's points go to out[0..kFillPairs) instead, over
-// the last block's: only the count and the generator matter). Returns the candidates examined, the last accepted one included. With
-// before, before[b] is the number of points accepted from the candidates ahead of block b
-// (candidates 256 b on; every block but the last is whole); when the places up to
-// beforeEnd are used, the drawing stops there, and *drawn tells how many points were written.
+// the last block's: only the count and the generator matter). Returns the candidates examined, the
+// last accepted one included. With before, before[b] is the number of points accepted from the
+// candidates ahead of block b (candidates 256 b on; every block but the last is whole); when the
+// places up to beforeEnd are used, the drawing stops there, and *drawn tells how many points were
+// written.
 //
 // A block of candidates is generated at once (the seeds by jumping ahead, the points and their
 // squared radii in vector registers) and the accepted ones are picked out without branching.
@@ -153,8 +154,7 @@ std::uint32_t JumpPairs(std::uint32_t seed, std::uint64_t pairs) {
 ACREMARK_VECTOR_CLONES std::uint64_t PolarPoints(std::uint32_t seed, double* out, std::int64_t want,
                                                  std::int64_t* before = nullptr,
                                                  const std::int64_t* beforeEnd = nullptr,
-                                                 std::int64_t* drawn = nullptr,
-                                                 bool keep = true) {
+                                                 std::int64_t* drawn = nullptr, bool keep = true) {
     float vs[kFillPairs];
     float ss[kFillPairs];
     std::int64_t done = 0;
@@ -223,8 +223,8 @@ void PolarRows(double* const* rows, int count, int n, const std::function<void(i
     const std::uint32_t start = g_seed;
     auto drawHere = [&](int from) {
         for (int i = from; i < count; ++i) {
-            g_seed = JumpPairs(g_seed, PolarPoints(g_seed, rowOut(i), n, nullptr, nullptr,
-                                                   nullptr, keep));
+            g_seed = JumpPairs(g_seed,
+                               PolarPoints(g_seed, rowOut(i), n, nullptr, nullptr, nullptr, keep));
             if (rowDone) rowDone(i);
         }
     };
@@ -261,8 +261,8 @@ void PolarRows(double* const* rows, int count, int n, const std::function<void(i
     // when it has not started by the time the first rows are drawn, the rest is drawn here.
     RunSplit(
         [&] {
-            helperExamined = PolarPoints(helperSeed, points, drawn, before, before + blocks,
-                                         &helperDrawn, keep);
+            helperExamined =
+                PolarPoints(helperSeed, points, drawn, before, before + blocks, &helperDrawn, keep);
         },
         [&] {
             std::uint32_t seed = start;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <thread>
-#include <algorithm>
 #include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace acremark;
@@ -63,7 +63,8 @@ TEST(LargeMemory, BlocksAreCarvedFromTheFreeSpaceAndMergedWhenGivenBack) {
     // A request larger than any free stretch gets a region of its own.
     void* more = pool.Acquire(4 * kMB);
     EXPECT_GT(pool.MappedBytes(), mapped);
-    EXPECT_TRUE(static_cast<char*>(more) >= a + 20 * kMB || static_cast<char*>(more) + 4 * kMB <= a);
+    EXPECT_TRUE(static_cast<char*>(more) >= a + 20 * kMB ||
+                static_cast<char*>(more) + 4 * kMB <= a);
     // A block of 2 MB or more that a region is mapped for takes whole huge pages: the rest of
     // its last one goes to nobody else, and a small request finds room elsewhere.
     const std::size_t before = pool.MappedBytes();

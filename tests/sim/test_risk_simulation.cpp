@@ -373,6 +373,7 @@ TEST_F(Simulation, RedrawnSamplesLeaveTheGeneratorWhereTheFullDrawDoes) {
         EXPECT_FALSE(sim.SamplesRedrawn) << "Setup starts every run with a full draw";
     }
 }
+
 TEST_F(Simulation, CalcYStoresTheScenarioResultsOnly) {
     const int n = 2000;
     SetUp({{0, 0, 0}, {0, 0, 0}}, n);
