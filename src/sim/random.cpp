@@ -202,10 +202,16 @@ inline int Accepted(std::uint32_t& seed) {
 // The helper's block counts, kept from run to run.
 thread_local std::vector<std::int64_t> t_before;
 
+// n points from the generator on, the generator moved past them; kept in out[0..n) or, with
+// keep false, only counted (out then holds kFillPairs).
+void DrawPairs(double* out, int n, bool keep) {
+    g_seed = JumpPairs(g_seed, PolarPoints(g_seed, out, n, nullptr, nullptr, nullptr, keep));
+}
+
 } // namespace
 
 void RandPolarPairs(double* out, int n) {
-    g_seed = JumpPairs(g_seed, PolarPoints(g_seed, out, n));
+    DrawPairs(out, n, true);
 }
 
 namespace {
@@ -223,8 +229,7 @@ void PolarRows(double* const* rows, int count, int n, const std::function<void(i
     const std::uint32_t start = g_seed;
     auto drawHere = [&](int from) {
         for (int i = from; i < count; ++i) {
-            g_seed = JumpPairs(g_seed,
-                               PolarPoints(g_seed, rowOut(i), n, nullptr, nullptr, nullptr, keep));
+            DrawPairs(rowOut(i), n, keep);
             if (rowDone) rowDone(i);
         }
     };
